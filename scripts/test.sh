@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the normal build with warnings as errors (unit,
+# widget and end-to-end tests), the unit tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a short run of each fuzz target.
+# Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+root=$PWD
+
+scripts/setup.sh
+jobs=$(nproc)
+
+echo "== build: warnings as errors, tests and benchmarks"
+cmake -S . -B build/test -G Ninja -DKVIRLAN_WERROR=ON -DKVIRLAN_BENCH=ON >/dev/null
+cmake --build build/test -j "$jobs"
+ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+echo "== build: AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVIRLAN_WERROR=ON \
+  -DKVIRLAN_SANITIZE=ON >/dev/null
+cmake --build build/asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0 \
+  ctest --test-dir build/asan --output-on-failure -j "$jobs" -L unit
+
+if [ -x scripts/fuzz.sh ]; then
+  echo "== fuzz: a short run of every target"
+  scripts/fuzz.sh short
+fi
