@@ -1,0 +1,124 @@
+#include "Utcoolini.h"
+
+#include "Uconvert.h"
+#include "Ufileutils.h"
+
+#include <atomic>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+void WriteErrorToStderr(const std::string& text, const std::string& caption) {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+}
+
+std::atomic<TShowErrorProc> ShowErrorProc{&WriteErrorToStderr};
+
+bool IsSectionHeader(std::string_view line) {
+    return line.size() >= 2 && line.front() == '[' && line.back() == ']';
+}
+
+} // namespace
+
+void SetShowErrorProc(TShowErrorProc proc) {
+    ShowErrorProc.store(proc != nullptr ? proc : &WriteErrorToStderr);
+}
+
+TCoolIni::TCoolIni(const std::string& fileName, bool readOnly, bool showErrors, bool ignoreCase) {
+    LoadFromFile(fileName, readOnly, showErrors, ignoreCase);
+}
+
+TCoolIni::~TCoolIni() {
+    Clear();
+}
+
+void TCoolIni::LoadFromFile(const std::string& fileName, bool readOnly, bool showErrors,
+                            bool ignoreCase) {
+    // A second load replaces the content instead of stacking on it.
+    Clear();
+    FFileName = fileName;
+    FReadOnly = readOnly;
+    FShowErrors = showErrors;
+    FIgnoreCase = ignoreCase;
+    FSectionIndex = 0;
+    if (!FileExists(FFileName)) {
+        return;
+    }
+    TFileSource source(FFileName, FReadOnly);
+    if (!source.IsOpen()) {
+        if (FShowErrors) {
+            ShowErrorProc.load()("Не могу открыть файл", "Ошибка");
+        }
+        return;
+    }
+    TTextStream stream(source);
+    TCoolStringList* current = nullptr;
+    while (!stream.Eof()) {
+        const std::string_view line = Trim(stream.NextLine());
+        if (line.empty()) {
+            continue;
+        }
+        if (IsSectionHeader(line)) {
+            auto keys = std::make_unique<TCoolStringList>();
+            keys->FIgnoreCase = FIgnoreCase;
+            current = keys.get();
+            FSections.push_back(
+                TSection{std::string(Trim(line.substr(1, line.size() - 2))), std::move(keys)});
+        } else if (current != nullptr && line.find('=') != std::string_view::npos) {
+            current->Add(line);
+        }
+    }
+}
+
+void TCoolIni::Clear() {
+    FSections.clear();
+    FSectionIndex = 0;
+}
+
+TCoolIni::TFoundKey TCoolIni::FindKey(const std::string& section, const std::string& key) {
+    const std::int32_t count = SectionCount();
+    for (std::int32_t step = 0; step < count; ++step) {
+        const std::int32_t i = (FSectionIndex + step) % count;
+        const TSection& candidate = FSections[static_cast<std::size_t>(i)];
+        if (AnsiSameText(candidate.Name, section)) {
+            FSectionIndex = i;
+            return TFoundKey{candidate.Keys.get(), IndexOfKey(*candidate.Keys, key)};
+        }
+    }
+    return TFoundKey{};
+}
+
+std::string TCoolIni::ReadString(const std::string& section, const std::string& key,
+                                 const std::string& defaultValue) {
+    const TFoundKey found = FindKey(section, key);
+    if (found.Index < 0) {
+        return defaultValue;
+    }
+    std::string_view value = Trim(KeyLineValue(found.Keys->Strings(found.Index)));
+    if (!value.empty() && value.front() == '"' && value.back() == '"') {
+        value = value.size() == 1 ? std::string_view{} : value.substr(1, value.size() - 2);
+    }
+    return std::string(value);
+}
+
+std::int32_t TCoolIni::ReadInteger(const std::string& section, const std::string& key,
+                                   std::int32_t defaultValue) {
+    const std::string text = ReadString(section, key, std::string());
+    return text.empty() ? defaultValue : StrToIntOrDefault(text, defaultValue);
+}
+
+const TCoolIni::TSection& TCoolIni::SectionAt(std::int32_t index) const {
+    if (index < 0) {
+        throw std::out_of_range("TCoolIni: section index out of range");
+    }
+    return FSections.at(static_cast<std::size_t>(index));
+}
+
+const std::string& TCoolIni::SectionName(std::int32_t index) const {
+    return SectionAt(index).Name;
+}
+
+const TCoolStringList& TCoolIni::SectionKeys(std::int32_t index) const {
+    return *SectionAt(index).Keys;
+}
