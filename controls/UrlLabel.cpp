@@ -1,0 +1,189 @@
+#include "UrlLabel.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QEnterEvent>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPalette>
+
+#include <utility>
+
+std::string CompleteAddress(const std::string& url) {
+    if (url.empty())
+        return {};
+    if (url.find('@') != std::string::npos)
+        return url.find("mailto:") != std::string::npos ? url : "mailto:" + url;
+    return url.find("http://") != std::string::npos ? url : "http://" + url;
+}
+
+QUrl AddressUrl(const std::string& address) {
+    // Reserved characters and '%' keep their meaning in the address as stored;
+    // letters, digits and "-._~" are never encoded anyway.
+    const QByteArray kept = QByteArrayLiteral("!#$%&'()*+,/:;=?@[]");
+    const QByteArray encoded =
+        QByteArray(address.data(), static_cast<qsizetype>(address.size())).toPercentEncoding(kept);
+    // Tolerant: a '%' that starts no escape stands for itself.
+    return QUrl::fromEncoded(encoded, QUrl::TolerantMode);
+}
+
+TPointerProbe DesktopPointerProbe() {
+    // QApplication::widgetAt finds disabled widgets too, and passes over
+    // widgets that are transparent for the mouse as the pointer itself does.
+    return {[] { return QCursor::pos(); },
+            [](const QPoint& point) { return QApplication::widgetAt(point); }};
+}
+
+TUrlLabel::TUrlLabel(QWidget* parent) : QLabel(parent), FProbe(DesktopPointerProbe()) {
+    setTextFormat(Qt::PlainText);
+    setCursor(Qt::PointingHandCursor);
+    // Moves over the label count even without a pressed button.
+    setMouseTracking(true);
+}
+
+TUrlLabel::~TUrlLabel() = default;
+
+void TUrlLabel::SetFontEnter(const TLinkFont& font) {
+    FFontEnter = font;
+}
+
+void TUrlLabel::SetFontLeave(const TLinkFont& font) {
+    SetFont(font);
+    FFontLeave = font;
+}
+
+void TUrlLabel::SetFontEnabled(const TLinkFont& font) {
+    FFontEnabled = font;
+}
+
+void TUrlLabel::SetURL(const std::string& url) {
+    FURL = url;
+}
+
+TLinkFont TUrlLabel::Font() const {
+    return {font(), palette().color(QPalette::WindowText)};
+}
+
+void TUrlLabel::SetFont(const TLinkFont& font) {
+    setFont(font);
+    QPalette colors = palette();
+    // One colour for every colour group: the disabled look brings its own.
+    colors.setColor(QPalette::WindowText, font.color().isValid()
+                                              ? font.color()
+                                              : QApplication::palette(this).color(
+                                                    QPalette::Active, QPalette::WindowText));
+    setPalette(colors);
+    // Qt skips the repaint when nothing differs; a copied font always repaints.
+    update();
+}
+
+void TUrlLabel::SetPointerProbe(TPointerProbe probe) {
+    FProbe = std::move(probe);
+}
+
+bool TUrlLabel::event(QEvent* event) {
+    return Dispatch(event);
+}
+
+bool TUrlLabel::Dispatch(QEvent* event) {
+    // These three are consumed: the base's own handling of them does not run.
+    switch (event->type()) {
+    case QEvent::EnabledChange:
+        CMEnabledChanged();
+        return true;
+    case QEvent::Enter:
+        CMMouseEnter();
+        return true;
+    case QEvent::Leave:
+        CMMouseLeave();
+        return true;
+    default:
+        return QLabel::event(event);
+    }
+}
+
+void TUrlLabel::CMMouseEnter() {
+    if (!FMouseInside && isEnabled()) {
+        FMouseInside = true;
+        SetFont(FFontEnter);
+    }
+}
+
+void TUrlLabel::CMMouseLeave() {
+    if (FMouseInside && isEnabled()) {
+        FMouseInside = false;
+        SetFont(FFontLeave);
+    }
+}
+
+void TUrlLabel::CMEnabledChanged() {
+    if (!isEnabled())
+        SetFont(FFontEnabled);
+    UpdateTracking();
+}
+
+void TUrlLabel::UpdateTracking() {
+    if (!isEnabled())
+        return;
+    const QPoint pointer = FProbe.PointerPos();
+    // The opposite of the truth, so that the handler below passes its guard
+    // and sets the flag and the look to match the pointer.
+    FMouseInside = FProbe.WidgetAt(pointer) != this;
+    if (FMouseInside) {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(this, &leave);
+    } else {
+        QEnterEvent enter(QPointF(0, 0), QPointF(0, 0), QPointF(0, 0));
+        QCoreApplication::sendEvent(this, &enter);
+    }
+}
+
+void TUrlLabel::Click() {
+    emit clicked();
+    // Read only now: a clicked() handler may have changed the address.
+    const std::string address = CompleteAddress(FURL);
+    if (address.empty())
+        return;
+    QDesktopServices::openUrl(AddressUrl(address));
+}
+
+void TUrlLabel::mousePressEvent(QMouseEvent* event) {
+    QLabel::mousePressEvent(event);
+    // Taken, not passed on to the parent: the label keeps Qt's implicit grab, so
+    // the release comes back here even when it happens off the label.
+    event->accept();
+    if (event->button() == Qt::LeftButton) {
+        FClickPending = true;
+        FPressed = true;
+    }
+}
+
+void TUrlLabel::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click is a press that arms no click, so a
+    // double click opens the address once.
+    event->accept();
+    if (event->button() == Qt::LeftButton)
+        FPressed = true;
+}
+
+void TUrlLabel::mouseMoveEvent(QMouseEvent* event) {
+    QLabel::mouseMoveEvent(event);
+    event->accept();
+    // While a left press lasts the look stays as it is; the release settles it.
+    if (!FPressed && !FMouseInside)
+        UpdateTracking();
+}
+
+void TUrlLabel::mouseReleaseEvent(QMouseEvent* event) {
+    QLabel::mouseReleaseEvent(event);
+    event->accept();
+    if (event->button() == Qt::LeftButton && std::exchange(FClickPending, false) &&
+        rect().contains(event->position().toPoint()))
+        Click();
+    if (FPressed) {
+        FPressed = false;
+        UpdateTracking();
+    }
+}
