@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 
+#include <string_view>
 #include <utility>
 
 std::string CompleteAddress(const std::string& url) {
@@ -19,12 +20,28 @@ std::string CompleteAddress(const std::string& url) {
     return url.find("http://") != std::string::npos ? url : "http://" + url;
 }
 
+// True for the bytes that stand in a URL as they are: letters, digits,
+// "-._~", the reserved characters and '%', which keep their meaning.
+static bool StandsInUrl(unsigned char byte) {
+    static constexpr std::string_view kMarks = "-._~!#$%&'()*+,/:;=?@[]";
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+           (byte >= '0' && byte <= '9') || kMarks.find(static_cast<char>(byte)) != kMarks.npos;
+}
+
 QUrl AddressUrl(const std::string& address) {
-    // Reserved characters and '%' keep their meaning in the address as stored;
-    // letters, digits and "-._~" are never encoded anyway.
-    const QByteArray kept = QByteArrayLiteral("!#$%&'()*+,/:;=?@[]");
-    const QByteArray encoded =
-        QByteArray(address.data(), static_cast<qsizetype>(address.size())).toPercentEncoding(kept);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    QByteArray encoded;
+    encoded.reserve(static_cast<qsizetype>(address.size()));
+    for (const char c : address) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (StandsInUrl(byte)) {
+            encoded.append(c);
+        } else {
+            encoded.append('%');
+            encoded.append(kHex[byte >> 4]);
+            encoded.append(kHex[byte & 0x0F]);
+        }
+    }
     // Tolerant: a '%' that starts no escape stands for itself.
     return QUrl::fromEncoded(encoded, QUrl::TolerantMode);
 }
