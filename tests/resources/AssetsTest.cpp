@@ -1,0 +1,146 @@
+// Checks of the shipped assets: what the window and the phrase maker take for granted about
+// the picture and the sample base.
+
+#include "Utcoolini.h"
+
+#include <QColor>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QRect>
+#include <QStringDecoder>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString kResources = QStringLiteral(KVIRLAN_TEST_DATA "/../resources/");
+
+bool isKey(QRgb pixel) {
+    return qRed(pixel) == 0 && qGreen(pixel) == 255 && qBlue(pixel) == 255;
+}
+
+// The body colour under the credits and the controls, where text must stay legible.
+const QRgb kBeige = qRgb(236, 233, 216);
+
+TEST(BackgroundPicture, IsOpaqueAndOfTheWindowsSize) {
+    const QImage picture(kResources + "background.png");
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(270, 350));
+    EXPECT_FALSE(picture.hasAlphaChannel());
+}
+
+TEST(BackgroundPicture, CreditsAndControlsLieOnPlainBeige) {
+    const QImage picture(kResources + "background.png");
+    ASSERT_FALSE(picture.isNull());
+    const std::vector<std::pair<const char*, QRect>> areas = {
+        {"credits", QRect(88, 30, 177, 81)},      {"lbl6", QRect(8, 104, 50, 13)},
+        {"lbl7", QRect(8, 144, 116, 13)},         {"lbl8", QRect(8, 269, 126, 13)},
+        {"cmbOpisanie", QRect(8, 120, 254, 21)},  {"lstRugani", QRect(8, 161, 254, 105)},
+        {"editCurRugan", QRect(8, 287, 254, 21)}, {"btnNew", QRect(15, 315, 75, 25)},
+        {"btnSave", QRect(98, 315, 75, 25)},      {"btnExit", QRect(181, 315, 75, 25)},
+    };
+    for (const auto& [name, area] : areas) {
+        int off = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                off += (picture.pixel(x, y) & 0xFFFFFF) != (kBeige & 0xFFFFFF);
+            }
+        }
+        EXPECT_EQ(off, 0) << name;
+    }
+}
+
+// The key colour may appear only in the corners and in the ring around the face, and no
+// blended edge may come close to it: such a pixel would look cut but stay in the window.
+TEST(BackgroundPicture, KeyColourOnlyWhereTheWindowIsCut) {
+    const QImage picture(kResources + "background.png");
+    ASSERT_FALSE(picture.isNull());
+    const QRect ring(10, 30, 64, 63);
+    const QRect tile(14, 37, 55, 50);
+    int misplaced = 0;
+    int nearKey = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            if (isKey(pixel)) {
+                const bool corner = (x < 30 || x >= 240) && (y < 23 || y >= 326);
+                const bool inRing = ring.contains(x, y) && !tile.contains(x, y);
+                misplaced += !corner && !inRing;
+            } else {
+                nearKey += qRed(pixel) < 40 && qGreen(pixel) > 215 && qBlue(pixel) > 215;
+            }
+        }
+    }
+    EXPECT_EQ(misplaced, 0);
+    EXPECT_EQ(nearKey, 0);
+}
+
+TEST(Icons, HaveTheirSizes) {
+    for (const int size : {32, 64}) {
+        const QImage icon(kResources + QStringLiteral("icon-%1.png").arg(size));
+        ASSERT_FALSE(icon.isNull()) << size;
+        EXPECT_EQ(icon.size(), QSize(size, size));
+    }
+}
+
+QByteArray readBase() {
+    QFile file(kResources + "base.kvl");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(SampleBase, IsWindows1251WithCrLf) {
+    const QByteArray bytes = readBase();
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+    EXPECT_EQ(bytes.count('\r'), bytes.count("\r\n"));
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString asUtf8 = utf8.decode(bytes);
+    EXPECT_TRUE(utf8.hasError()) << "Cyrillic must be single bytes, not UTF-8";
+}
+
+// Every kind the catalogue lists must make phrases: a name, 3 to 6 slotCount, and every
+// alternative that a slot's count promises present and not empty.
+TEST(SampleBase, EveryKindIsCompleteThroughTheStore) {
+    const std::string path = (kResources + "base.kvl").toStdString();
+    TCoolIni ini(path, true, false, true);
+    const int kinds = ini.ReadInteger("Config", "Count", 0);
+    EXPECT_GE(kinds, 5);
+    for (int k = 1; k <= kinds; ++k) {
+        const std::string kind = std::to_string(k);
+        EXPECT_NE(ini.ReadString(kind, "name", "Без названия"), "Без названия") << kind;
+        const int slotCount = ini.ReadInteger(kind, "Count", 0);
+        EXPECT_GE(slotCount, 3) << kind;
+        EXPECT_LE(slotCount, 6) << kind;
+        for (int s = 1; s <= slotCount; ++s) {
+            const std::string slot = kind + "." + std::to_string(s);
+            const int alternatives = ini.ReadInteger(slot, "Count", 0);
+            EXPECT_GE(alternatives, 8) << slot;
+            for (int i = 1; i <= alternatives; ++i) {
+                EXPECT_NE(ini.ReadString(slot, std::to_string(i), ""), "") << slot << " " << i;
+            }
+            EXPECT_EQ(ini.ReadString(slot, std::to_string(alternatives + 1), "none"), "none")
+                << slot << ": more alternatives than the count";
+        }
+    }
+}
+
+// Words are joined with nothing in between, so the blanks must survive the store's trimming.
+TEST(SampleBase, BlanksBetweenWordsSurviveTrimming) {
+    TCoolIni ini((kResources + "base.kvl").toStdString(), true, false, true);
+    EXPECT_EQ(ini.ReadString("1.1", "1", ""), "\xC0\xF5 \xF2\xFB, "); // "Ах ты, " in 1251
+    EXPECT_EQ(ini.ReadString("1.4", "1", ""), " \xED\xE0 \xED\xEE\xE6\xEA\xE0\xF5"); // " на ножках"
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
