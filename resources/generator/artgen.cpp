@@ -7,6 +7,11 @@
 // The key colour (cyan) marks the pixels that the window cuts away. It is painted last, pixel by
 // pixel, so that no antialiased edge ever blends into it, and nothing else in the picture may
 // carry it: a stray cyan pixel would punch a hole in the window.
+//
+// The ring's cut-out depends on how much of the head pokes into it, pixel by pixel, as Qt's
+// antialiasing covers it. The shapes are set so that the picture has 1889 key pixels in 213 runs
+// on 110 rows; another Qt version may move a pixel or two, so check the printed counts before
+// committing a new picture (a test pins them).
 
 #include <QColor>
 #include <QDir>
@@ -19,6 +24,7 @@
 #include <QRadialGradient>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -37,8 +43,8 @@ const QColor kFrameBlue(22, 64, 168);
 const QColor kOutline(8, 30, 96); // the window's outermost pixels
 const QColor kTitleTop(86, 140, 236);
 const QColor kTitleBottom(24, 74, 190);
-const QColor kInk(46, 26, 20);     // outlines of the face
-const QColor kSkin(255, 218, 178); //
+const QColor kInk(46, 26, 20); // outlines of the face
+const QColor kSkin(255, 218, 178);
 const QColor kSkinShade(240, 186, 148);
 const QColor kHair(236, 118, 34);
 const QColor kHairDark(176, 72, 18);
