@@ -36,6 +36,7 @@ public:
     bool operator==(const TLinkFont& other) const {
         return QFont::operator==(other) && FColor == other.FColor;
     }
+    bool operator!=(const TLinkFont& other) const { return !(*this == other); }
 
 private:
     QColor FColor;
