@@ -29,24 +29,31 @@ public:
     TFileSource(const std::string& path, bool readOnly);
     ~TFileSource() override;
     bool IsOpen() const { return FHandle >= 0; }
+    // The file's size when it is a regular file, else 0.
+    std::size_t SizeHint() const;
     std::ptrdiff_t Read(char* buffer, std::size_t size) override;
 
 private:
     int FHandle = -1;
 };
 
-// A text stream over a byte source, read in large blocks:
+// A text stream over a byte source:
 // - every CR (0x0D) is dropped wherever it stands;
 // - a byte 0x1A ends the data: neither it nor anything after it is read;
 // - a line ends at LF, and the last line needs none; lines may be of any length;
 // - a NUL byte is an ordinary byte of its line (Trim removes it only at the ends);
 // - a read error ends the data: the line being read when it happened is
-//   dropped, lines returned before it stand, and Failed() becomes true.
+//   dropped, the lines before it stand, and Failed() becomes true.
+//
+// The stream reads all its data at the first request, in large reads, into
+// one buffer; lines are views into that buffer, so reading them copies
+// nothing and they stay valid while the stream (or whoever took its text
+// with TakeText) keeps the buffer.
 class TTextStream {
 public:
-    static constexpr std::size_t BlockSize = 64 * 1024;
-
-    explicit TTextStream(TByteSource& source);
+    // sizeHint: the expected size of the data (0 when unknown); the buffer
+    // grows past it if need be.
+    explicit TTextStream(TByteSource& source, std::size_t sizeHint = 0);
     TTextStream(const TTextStream&) = delete;
     TTextStream& operator=(const TTextStream&) = delete;
 
@@ -54,23 +61,25 @@ public:
     bool Eof() const { return FEof; }
     // True when the data ended with a read error.
     bool Failed() const { return FFailed; }
-    // The next line without its LF and without CRs; valid until the next call.
-    // At the end of the data it is empty and Eof() is set.
+    // The next line without its LF and without CRs; the empty text at the
+    // end of the data, where Eof() is set.
     std::string_view NextLine();
+    // Hands over the buffer that every line returned so far lies in; the
+    // stream then acts as at its end.
+    std::unique_ptr<char[]> TakeText();
 
 private:
-    bool Refill();
+    void Load();
 
     TByteSource& FSource;
-    std::unique_ptr<char[]> FBlock;
+    std::size_t FSizeHint;
+    std::unique_ptr<char[]> FData;
     std::size_t FPos = 0;
     std::size_t FEnd = 0;
-    // Set when every CR of the block stands right before an LF (or in its last
-    // byte, where it belongs to a line that goes on in the next block), so a
-    // line ended inside the block holds at most one CR, right at its end.
+    // Set when every CR of the data stands right before an LF or at the very
+    // end, so a line holds at most one CR, right at its end.
     bool FCrOnlyBeforeLf = true;
-    std::string FLine;
-    bool FSourceDone = false;
+    bool FLoaded = false;
     bool FEof = false;
     bool FFailed = false;
 };

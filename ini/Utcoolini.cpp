@@ -52,27 +52,41 @@ void TCoolIni::LoadFromFile(const std::string& fileName, bool readOnly, bool sho
         }
         return;
     }
-    TTextStream stream(source);
-    TCoolStringList* current = nullptr;
+    TTextStream stream(source, source.SizeHint());
+    // The key lines of the section being read wait here, so that its key
+    // list gets its exact size at once.
+    std::vector<std::string_view> pending;
+    const auto flushPending = [&] {
+        if (!FSections.empty() && !pending.empty()) {
+            TCoolStringList& keys = FSections.back().Keys;
+            keys.Reserve(static_cast<std::int32_t>(pending.size()));
+            for (const std::string_view line : pending) {
+                keys.AddView(line);
+            }
+        }
+        pending.clear();
+    };
     while (!stream.Eof()) {
         const std::string_view line = Trim(stream.NextLine());
         if (line.empty()) {
             continue;
         }
         if (IsSectionHeader(line)) {
-            auto keys = std::make_unique<TCoolStringList>();
-            keys->FIgnoreCase = FIgnoreCase;
-            current = keys.get();
-            FSections.push_back(
-                TSection{std::string(Trim(line.substr(1, line.size() - 2))), std::move(keys)});
-        } else if (current != nullptr && line.find('=') != std::string_view::npos) {
-            current->Add(line);
+            flushPending();
+            TSection& section = FSections.emplace_back();
+            section.Name = Trim(line.substr(1, line.size() - 2));
+            section.Keys.FIgnoreCase = FIgnoreCase;
+        } else if (!FSections.empty() && line.find('=') != std::string_view::npos) {
+            pending.push_back(line);
         }
     }
+    flushPending();
+    FText = stream.TakeText();
 }
 
 void TCoolIni::Clear() {
     FSections.clear();
+    FText.reset();
     FSectionIndex = 0;
 }
 
@@ -83,7 +97,7 @@ TCoolIni::TFoundKey TCoolIni::FindKey(const std::string& section, const std::str
         const TSection& candidate = FSections[static_cast<std::size_t>(i)];
         if (AnsiSameText(candidate.Name, section)) {
             FSectionIndex = i;
-            return TFoundKey{candidate.Keys.get(), IndexOfKey(*candidate.Keys, key)};
+            return TFoundKey{&candidate.Keys, IndexOfKey(candidate.Keys, key)};
         }
     }
     return TFoundKey{};
@@ -120,5 +134,5 @@ const std::string& TCoolIni::SectionName(std::int32_t index) const {
 }
 
 const TCoolStringList& TCoolIni::SectionKeys(std::int32_t index) const {
-    return *SectionAt(index).Keys;
+    return SectionAt(index).Keys;
 }

@@ -66,11 +66,13 @@ public:
 private:
     struct TSection {
         std::string Name;
-        std::unique_ptr<TCoolStringList> Keys;
+        TCoolStringList Keys;
     };
 
     const TSection& SectionAt(std::int32_t index) const;
 
+    // The file's text, which the key lists' lines point into.
+    std::unique_ptr<char[]> FText;
     std::vector<TSection> FSections;
     std::string FFileName;
     std::int32_t FSectionIndex = 0;

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 #include <stdexcept>
-#include <utility>
 
 namespace {
 
@@ -45,9 +44,6 @@ constexpr std::array<unsigned char, 256> MakeFoldTable() {
 
 constexpr std::array<unsigned char, 256> FoldTable = MakeFoldTable();
 
-constexpr std::size_t FirstBlockSize = 256;
-constexpr std::size_t MaxBlockSize = 64 * 1024;
-
 } // namespace
 
 bool AnsiSameText(std::string_view a, std::string_view b) {
@@ -63,80 +59,62 @@ bool AnsiSameText(std::string_view a, std::string_view b) {
     return true;
 }
 
-TCoolStringList::TCoolStringList(TCoolStringList&& other) noexcept
-    : FIgnoreCase(other.FIgnoreCase), FLastIndex(other.FLastIndex),
-      FEntries(std::move(other.FEntries)), FBlocks(std::move(other.FBlocks)),
-      FFree(std::exchange(other.FFree, nullptr)), FFreeSize(std::exchange(other.FFreeSize, 0)),
-      FNextBlockSize(std::exchange(other.FNextBlockSize, 0)) {
-    other.FEntries.clear();
-    other.FBlocks.clear();
-}
-
-TCoolStringList& TCoolStringList::operator=(TCoolStringList&& other) noexcept {
-    if (this != &other) {
-        FIgnoreCase = other.FIgnoreCase;
-        FLastIndex = other.FLastIndex;
-        FEntries = std::move(other.FEntries);
-        FBlocks = std::move(other.FBlocks);
-        FFree = std::exchange(other.FFree, nullptr);
-        FFreeSize = std::exchange(other.FFreeSize, 0);
-        FNextBlockSize = std::exchange(other.FNextBlockSize, 0);
-        other.FEntries.clear();
-        other.FBlocks.clear();
+void TCoolStringList::Reserve(std::int32_t count) {
+    if (count > 0) {
+        FStrings.reserve(FStrings.size() + static_cast<std::size_t>(count));
     }
-    return *this;
 }
 
-// Copies text into the list's blocks. Blocks double in size up to 64 KiB, so
-// a list holds at most about twice its text and allocates once per block.
-std::string_view TCoolStringList::Store(std::string_view text) {
-    if (text.empty()) {
-        return {};
+std::int32_t TCoolStringList::AddView(std::string_view text) {
+    FStrings.push_back(text);
+    if (!FObjects.empty()) {
+        FObjects.push_back(nullptr);
     }
-    if (text.size() > FFreeSize) {
-        FNextBlockSize =
-            FNextBlockSize == 0 ? FirstBlockSize : std::min(FNextBlockSize * 2, MaxBlockSize);
-        const std::size_t size = std::max(FNextBlockSize, text.size());
-        FBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
-        FFree = FBlocks.back().get();
-        FFreeSize = size;
-    }
-    std::memcpy(FFree, text.data(), text.size());
-    const std::string_view stored(FFree, text.size());
-    FFree += text.size();
-    FFreeSize -= text.size();
-    return stored;
-}
-
-std::int32_t TCoolStringList::Add(std::string_view text) {
-    return AddObject(text, nullptr);
-}
-
-std::int32_t TCoolStringList::AddObject(std::string_view text, void* object) {
-    FEntries.push_back(TEntry{Store(text), object});
     return Count() - 1;
 }
 
-std::string_view TCoolStringList::Strings(std::int32_t index) const {
-    if (index < 0) {
+std::int32_t TCoolStringList::Add(std::string_view text) {
+    if (text.empty()) {
+        return AddView({});
+    }
+    FCopies.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
+    std::memcpy(FCopies.back().get(), text.data(), text.size());
+    return AddView(std::string_view(FCopies.back().get(), text.size()));
+}
+
+std::int32_t TCoolStringList::AddObject(std::string_view text, void* object) {
+    const std::int32_t index = Add(text);
+    if (object != nullptr) {
+        FObjects.resize(FStrings.size(), nullptr);
+        FObjects.back() = object;
+    }
+    return index;
+}
+
+void TCoolStringList::CheckIndex(std::int32_t index) const {
+    if (index < 0 || index >= Count()) {
         throw std::out_of_range("TCoolStringList: index out of range");
     }
-    return FEntries.at(static_cast<std::size_t>(index)).Text;
+}
+
+std::string_view TCoolStringList::Strings(std::int32_t index) const {
+    CheckIndex(index);
+    return FStrings[static_cast<std::size_t>(index)];
 }
 
 void* TCoolStringList::Objects(std::int32_t index) const {
-    if (index < 0) {
-        throw std::out_of_range("TCoolStringList: index out of range");
-    }
-    return FEntries.at(static_cast<std::size_t>(index)).Object;
+    CheckIndex(index);
+    const auto i = static_cast<std::size_t>(index);
+    return i < FObjects.size() ? FObjects[i] : nullptr;
 }
 
 void TCoolStringList::Clear() {
-    FEntries.clear();
-    FBlocks.clear();
-    FFree = nullptr;
-    FFreeSize = 0;
-    FNextBlockSize = 0;
+    FStrings.clear();
+    FStrings.shrink_to_fit();
+    FObjects.clear();
+    FObjects.shrink_to_fit();
+    FCopies.clear();
+    FCopies.shrink_to_fit();
 }
 
 std::int32_t TCoolStringList::IndexOf(std::string_view text) {
@@ -144,7 +122,7 @@ std::int32_t TCoolStringList::IndexOf(std::string_view text) {
     const std::int32_t start = FLastIndex >= 0 && FLastIndex < count ? FLastIndex : 0;
     for (std::int32_t step = 0; step < count; ++step) {
         const std::int32_t i = (start + step) % count;
-        if (AnsiSameText(FEntries[static_cast<std::size_t>(i)].Text, text)) {
+        if (AnsiSameText(FStrings[static_cast<std::size_t>(i)], text)) {
             FLastIndex = i;
             return i;
         }

@@ -14,24 +14,26 @@ bool AnsiSameText(std::string_view a, std::string_view b);
 
 // An ordered, never sorted list of byte strings, each with an object pointer
 // that the list does not own: whoever stores objects frees them.
-//
-// The texts live in the list's own blocks, so adding a line costs no
-// allocation of its own; Strings() views stay valid until Clear() or the
-// list's destruction.
 class TCoolStringList {
 public:
     TCoolStringList() = default;
     TCoolStringList(const TCoolStringList&) = delete;
     TCoolStringList& operator=(const TCoolStringList&) = delete;
-    TCoolStringList(TCoolStringList&& other) noexcept;
-    TCoolStringList& operator=(TCoolStringList&& other) noexcept;
+    TCoolStringList(TCoolStringList&&) noexcept = default;
+    TCoolStringList& operator=(TCoolStringList&&) noexcept = default;
     ~TCoolStringList() = default;
 
-    // Appends text as the new last entry; returns its position.
+    // Appends a copy of text as the new last entry; returns its position.
     std::int32_t Add(std::string_view text);
-    // Appends text with an object as the new last entry; returns its position.
+    // Appends a copy of text with an object as the new last entry; returns its position.
     std::int32_t AddObject(std::string_view text, void* object);
-    std::int32_t Count() const { return static_cast<std::int32_t>(FEntries.size()); }
+    // Appends text without copying it: its bytes must stay in place for as
+    // long as the list is used. The INI store keeps the text of its file for
+    // as long as its key lists, and so fills them without a copy per line.
+    std::int32_t AddView(std::string_view text);
+    // Makes room for count more entries.
+    void Reserve(std::int32_t count);
+    std::int32_t Count() const { return static_cast<std::int32_t>(FStrings.size()); }
     // The text at a position counted from 0; throws std::out_of_range outside the list.
     std::string_view Strings(std::int32_t index) const;
     // The object at a position counted from 0 (null when none was given).
@@ -49,18 +51,13 @@ public:
     std::int32_t FLastIndex = 0;
 
 private:
-    struct TEntry {
-        std::string_view Text;
-        void* Object;
-    };
+    void CheckIndex(std::int32_t index) const;
 
-    std::string_view Store(std::string_view text);
-
-    std::vector<TEntry> FEntries;
-    std::vector<std::unique_ptr<char[]>> FBlocks;
-    char* FFree = nullptr;
-    std::size_t FFreeSize = 0;
-    std::size_t FNextBlockSize = 0;
+    std::vector<std::string_view> FStrings;
+    // Empty while no entry has an object.
+    std::vector<void*> FObjects;
+    // The copies made by Add; each keeps its address when the list grows.
+    std::vector<std::unique_ptr<char[]>> FCopies;
 };
 
 // The text after the first "=" of a key line, untrimmed; empty when the line

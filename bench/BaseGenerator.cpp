@@ -1,0 +1,107 @@
+#include "BaseGenerator.h"
+
+#include <array>
+#include <fstream>
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+
+// Windows-1251 bytes of a UTF-8 text made of ASCII and the basic Cyrillic
+// letters (А-я, Ё, ё), which is all the generator's word list uses.
+std::string ToCp1251(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            out.push_back(static_cast<char>(lead));
+            continue;
+        }
+        if (i + 1 >= utf8.size() || (lead & 0xE0) != 0xC0) {
+            throw std::invalid_argument("ToCp1251: unsupported text");
+        }
+        const auto trail = static_cast<unsigned char>(utf8[++i]);
+        const unsigned code = ((lead & 0x1Fu) << 6) | (trail & 0x3Fu);
+        if (code >= 0x410 && code <= 0x44F) {
+            out.push_back(static_cast<char>(code - 0x410 + 0xC0));
+        } else if (code == 0x401) {
+            out.push_back(static_cast<char>(0xA8));
+        } else if (code == 0x451) {
+            out.push_back(static_cast<char>(0xB8));
+        } else {
+            throw std::invalid_argument("ToCp1251: unsupported letter");
+        }
+    }
+    return out;
+}
+
+constexpr std::array<std::string_view, 24> Words{
+    "ёжик",    "Бармалей", "тюфяк",   "пень",    "лопух",   "балбес",     "чудо",     "морской",
+    "лысый",   "вредный",  "пыльный", "дубовый", "Ёлкин",   "хвост",      "мешок",    "сапог",
+    "ушастый", "кривой",   "болтун",  "растяпа", "увалень", "простофиля", "недотёпа", "гусь"};
+
+// A small xorshift generator: the bases must be the same on every platform.
+class TRandom {
+public:
+    explicit TRandom(std::uint32_t seed) : FState(seed != 0 ? seed : 1) {}
+    std::uint32_t Next(std::uint32_t bound) {
+        FState ^= FState << 13;
+        FState ^= FState >> 17;
+        FState ^= FState << 5;
+        return FState % bound;
+    }
+
+private:
+    std::uint32_t FState;
+};
+
+void AppendLine(std::string& out, std::string_view line) {
+    out.append(line);
+    out.append("\r\n");
+}
+
+} // namespace
+
+std::string GenerateBase(const TBaseShape& shape, std::uint32_t seed) {
+    std::array<std::string, Words.size()> words;
+    for (std::size_t i = 0; i < Words.size(); ++i) {
+        words[i] = ToCp1251(Words[i]);
+    }
+    const std::string kindName = ToCp1251("Ругательство номер ");
+    TRandom random(seed);
+    std::string out;
+    AppendLine(out, "[Config]");
+    AppendLine(out, "Count=" + std::to_string(shape.Kinds));
+    for (int k = 1; k <= shape.Kinds; ++k) {
+        const std::string kind = std::to_string(k);
+        AppendLine(out, "[" + kind + "]");
+        AppendLine(out, "name=" + kindName + kind);
+        AppendLine(out, "Count=" + std::to_string(shape.Slots));
+        for (int s = 1; s <= shape.Slots; ++s) {
+            AppendLine(out, "[" + kind + "." + std::to_string(s) + "]");
+            AppendLine(out, "Count=" + std::to_string(shape.Alternatives));
+            for (int a = 1; a <= shape.Alternatives; ++a) {
+                std::string text = words[random.Next(words.size())];
+                text += ' ' + words[random.Next(words.size())];
+                if (random.Next(2) == 0) {
+                    text += ' ' + words[random.Next(words.size())];
+                }
+                // Every fifth alternative keeps blanks at its ends through quotes.
+                const std::string value = random.Next(5) == 0 ? "\" " + text + " \"" : text;
+                AppendLine(out, std::to_string(a) + "=" + value);
+            }
+        }
+    }
+    return out;
+}
+
+void WriteBase(const std::string& path, const TBaseShape& shape, std::uint32_t seed) {
+    const std::string text = GenerateBase(shape, seed);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.close();
+    if (!file) {
+        throw std::runtime_error("WriteBase: cannot write " + path);
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The shape of a generated dictionary base: kinds × slots × alternatives.
+struct TBaseShape {
+    int Kinds;
+    int Slots;
+    int Alternatives;
+};
+
+// About 10 KB of base.
+inline constexpr TBaseShape SmallBase{3, 5, 30};
+// About 4.5 MB of base.
+inline constexpr TBaseShape LargeBase{100, 10, 200};
+
+// A dictionary base of the given shape: [Config] Count=K; [k] name=, Count=S;
+// [k.s] Count=N and the alternatives 1..N. Windows-1251 text, CR LF line
+// ends, some alternatives in double quotes with blanks inside. The same shape
+// and seed always give the same bytes.
+std::string GenerateBase(const TBaseShape& shape, std::uint32_t seed = 1);
+
+// Writes GenerateBase(shape, seed) to path; throws std::runtime_error when it cannot.
+void WriteBase(const std::string& path, const TBaseShape& shape, std::uint32_t seed = 1);
