@@ -1,0 +1,7 @@
+#include "ufrmMain.h"
+
+int main(int argc, char* argv[])
+{
+    TApplication application(argc, argv);
+    return application.Run();
+}
