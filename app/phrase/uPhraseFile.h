@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The file could not be created or replaced; the message names the full path.
+class EFCreateError : public std::runtime_error {
+public:
+    explicit EFCreateError(const std::string& fileName)
+        : std::runtime_error("Cannot create file " + fileName) {}
+};
+
+// Not every byte of the text reached the file.
+class EWriteError : public std::runtime_error {
+public:
+    EWriteError() : std::runtime_error("Stream write error") {}
+};
+
+// Writes all of `bytes` to the open descriptor `fd`; false when any part could not be written.
+using TPhraseWriter = std::function<bool(int fd, std::string_view bytes)>;
+
+// Replaces (or creates) `path` with every entry's bytes, each followed by CR LF.
+// The new text goes to a temporary file beside the target and is renamed over it
+// only once written and synced, so a failure leaves the previous file untouched.
+// An existing target keeps its permission bits; one without any write bit is
+// treated as read-only even for root. Throws EFCreateError or EWriteError.
+void SavePhraseFile(const std::string& path, const std::vector<std::string>& entries);
+
+// The same with the writing step supplied by the caller, so that a write failing
+// part-way can be staged without a full disk.
+void SavePhraseFile(const std::string& path, const std::vector<std::string>& entries,
+                    const TPhraseWriter& writer);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+// The phrase picker's own random source. Its arithmetic is a published contract
+// (docs/random-source.md): users replay phrase sequences from a known seed, so it
+// must never be swapped for a library generator.
+class TRandomSource {
+public:
+    // Low 32 bits of the state become seed * 22695477 + 1 (mod 2^32), high bits 0.
+    void SeedRandom(std::uint32_t seed);
+    // Advances the state and returns its bits 32..62, in 0 .. 2147483647.
+    std::int32_t DrawRandom();
+    // The raw 64-bit state; 1 before any seeding.
+    std::uint64_t State() const { return FState; }
+
+private:
+    std::uint64_t FState = 1;
+};
+
+// Whole seconds since 1970-01-01 00:00:00 UTC, wrapped to unsigned 32 bits.
+std::uint32_t ClockSeed();

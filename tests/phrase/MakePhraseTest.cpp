@@ -1,0 +1,224 @@
+#include "uPhrases.h"
+
+#include "PhraseTestUtil.h"
+#include "Utcoolini.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// First draws after SeedRandom(1).
+constexpr std::int32_t kSeed1Draws[] = {1410184549, 672584604, 1915668986, 576821944};
+
+// The state of a source seeded with `seed` after `draws` draws.
+std::uint64_t StateAfter(std::uint32_t seed, int draws) {
+    TRandomSource random;
+    random.SeedRandom(seed);
+    for (int i = 0; i < draws; ++i) {
+        random.DrawRandom();
+    }
+    return random.State();
+}
+
+class MakePhraseTest : public ::testing::Test {
+protected:
+    void SetUp() override { FRandom.SeedRandom(1); }
+
+    std::string Make(const std::string& base, std::int32_t kind) {
+        WriteBytes(FBase, base);
+        return MakePhrase(FBase, kind, FRandom);
+    }
+
+    TTempDir FDir;
+    const std::string FBase = FDir.File("base.kvl");
+    TRandomSource FRandom;
+};
+
+struct TSlotCase {
+    const char* Name;
+    const char* CountLine; // the slot's count line, or "" for none
+    std::string Phrase;
+    int Draws;
+};
+
+} // namespace
+
+TEST_F(MakePhraseTest, SlotCountDecidesDrawAndKey) {
+    static_assert(kSeed1Draws[0] % 3 == 1 && kSeed1Draws[0] % 5 == 4);
+    const std::vector<TSlotCase> cases = {
+        {"count missing reads key 1 without a draw", "", "a", 0},
+        {"count zero reads key 1 without a draw", "Count=0\n", "a", 0},
+        {"count not a number acts as zero", "Count=two\n", "a", 0},
+        {"count one draws and reads key 1", "Count=1\n", "a", 1},
+        {"negative count acts as its absolute value", "Count=-3\n", "b", 1},
+        {"count above the keys present can pick nothing", "Count=5\n", "", 1},
+    };
+    for (const TSlotCase& c : cases) {
+        FRandom.SeedRandom(1);
+        const std::string base =
+            std::string("[1]\nCount=1\n[1.1]\n") + c.CountLine + "1=a\n2=b\n3=c\n";
+        EXPECT_EQ(Make(base, 1), c.Phrase) << c.Name;
+        EXPECT_EQ(FRandom.State(), StateAfter(1, c.Draws)) << c.Name;
+    }
+}
+
+TEST_F(MakePhraseTest, KindWithoutSlotsGivesEmptyPhraseAndNoDraw) {
+    for (const char* kindCount : {"", "Count=0\n", "Count=-4\n", "Count=x\n"}) {
+        FRandom.SeedRandom(1);
+        const std::string base = std::string("[1]\n") + kindCount + "[1.1]\nCount=1\n1=a\n";
+        EXPECT_EQ(Make(base, 1), "") << kindCount;
+        EXPECT_EQ(FRandom.State(), StateAfter(1, 0)) << kindCount;
+    }
+}
+
+TEST_F(MakePhraseTest, SlotsJoinInSlotOrderWithNothingBetween) {
+    const std::string base = "[2]\nCount=3\n"
+                             "[2.3]\nCount=1\n1=\"" +
+                             kYozhik +
+                             " \"\n"
+                             "[2.1]\nCount=1\n1=ab\n"
+                             "[2.2]\nCount=1\n1=  cd  \n";
+    EXPECT_EQ(Make(base, 2), "abcd" + kYozhik + " ");
+    EXPECT_EQ(FRandom.State(), StateAfter(1, 3));
+}
+
+TEST_F(MakePhraseTest, SeedOneGivesAlternativesTenFiveSeven) {
+    std::string base = "[1]\nCount=1\n[1.1]\nCount=10\n";
+    for (int key = 1; key <= 10; ++key) {
+        base += std::to_string(key) + "=" + std::to_string(key) + "\n";
+    }
+    WriteBytes(FBase, base);
+    std::vector<std::string> phrases;
+    for (int press = 0; press < 3; ++press) {
+        phrases.push_back(MakePhrase(FBase, 1, FRandom));
+    }
+    EXPECT_EQ(phrases, (std::vector<std::string>{"10", "5", "7"}));
+}
+
+TEST_F(MakePhraseTest, KindZeroReadsSectionZero) {
+    EXPECT_EQ(Make("[1]\nCount=1\n[1.1]\nCount=1\n1=a\n", 0), "");
+    EXPECT_EQ(FRandom.State(), StateAfter(1, 0));
+    EXPECT_EQ(Make("[0]\nCount=1\n[0.1]\nCount=1\n1=" + kMir + "\n", 0), kMir);
+}
+
+TEST_F(MakePhraseTest, EachCallReadsTheBaseAsItStandsNow) {
+    EXPECT_EQ(Make("[1]\nCount=1\n[1.1]\nCount=1\n1=old\n", 1), "old");
+    std::filesystem::remove(FBase);
+    EXPECT_EQ(MakePhrase(FBase, 1, FRandom), "");
+    EXPECT_EQ(FRandom.State(), StateAfter(1, 1)) << "a missing base draws nothing";
+    EXPECT_EQ(Make("[1]\nCount=1\n[1.1]\nCount=1\n1=" + kPrivet + "\n", 1), kPrivet);
+    EXPECT_EQ(FRandom.State(), StateAfter(1, 2));
+}
+
+// A slot count typo such as 2147483647 once meant billions of empty rounds; the
+// phrase and the draws must be those of a count that just covers the slots present.
+TEST_F(MakePhraseTest, HugeSlotCountGivesTheSamePhraseQuickly) {
+    const std::string slots = "[3.2]\nCount=4\n1=a\n2=b\n3=c\n4=d\n"
+                              "[3.5]\nCount=2\n1=e\n2=f\n"
+                              "[3.9]\nCount=3\n1=g\n2=h\n3=i\n";
+    std::vector<std::string> capped;
+    for (int press = 0; press < 4; ++press) {
+        capped.push_back(Make("[3]\nCount=9\n" + slots, 3));
+    }
+    const std::uint64_t cappedState = FRandom.State();
+
+    FRandom.SeedRandom(1);
+    std::vector<std::string> huge;
+    for (int press = 0; press < 4; ++press) {
+        huge.push_back(Make("[3]\nCount=2147483647\n" + slots +
+                                "[3.2147483647]\n1=!\n[3.2147483648]\n1=?\n[3.99999999999]\n1=?\n",
+                            3));
+    }
+    for (std::string& phrase : capped) {
+        phrase += "!";
+    }
+    EXPECT_EQ(huge, capped);
+    EXPECT_EQ(FRandom.State(), cappedState);
+}
+
+namespace {
+
+// The slot loop exactly as written: every slot number in turn, through the store.
+std::string LiteralPhrase(const std::string& baseFile, std::int32_t kind, TRandomSource& random) {
+    TCoolIni ini(baseFile, true, false, true);
+    const std::int32_t slots = ini.ReadInteger(std::to_string(kind), "Count", 0);
+    std::string phrase;
+    for (std::int32_t slot = 1; slot <= slots; ++slot) {
+        const std::string section = std::to_string(kind) + "." + std::to_string(slot);
+        const std::int32_t count = ini.ReadInteger(section, "Count", 0);
+        const std::int32_t index = count != 0 ? random.DrawRandom() % count : 0;
+        phrase += ini.ReadString(section, std::to_string(index + 1), "");
+    }
+    return phrase;
+}
+
+// The catalogue loop exactly as written.
+std::vector<std::string> LiteralNames(const std::string& baseFile) {
+    TCoolIni ini(baseFile, true, false, true);
+    const std::int32_t kinds = ini.ReadInteger("Config", "Count", 0);
+    std::vector<std::string> names;
+    for (std::int32_t kind = 1; kind <= kinds; ++kind) {
+        names.push_back(ini.ReadString(std::to_string(kind), "name", kNoName));
+    }
+    return names;
+}
+
+// Gaps, duplicates, sections out of order, look-alike names and counts past the
+// last slot, so that any read skipped or added shows in the texts or the draws.
+const char kTrickyBase[] = "[Config]\nCount=6\n"
+                           "[1.1]\nCount=2\n1=early1a\n2=early1b\n"
+                           "[1]\nCount=12\nname=one\n"
+                           "[1.1]\nCount=3\n1=late1a\n2=late1b\n3=late1c\n"
+                           "[1.3]\nCount=-2\n1=x3\n2=y3\n"
+                           "[1.2]\nCount=0\n1=zero2\n"
+                           "[1.3]\nCount=1\n1=second3\n"
+                           "[ 1.5 ]\nCount=2\n1=five\n"
+                           "[1.05]\nCount=1\n1=bad\n"
+                           "[01.6]\nCount=1\n1=bad\n"
+                           "[1.6x]\nCount=1\n1=bad\n"
+                           "[1.+7]\nCount=1\n1=bad\n"
+                           "[1.7]\n1=seven\n"
+                           "[1.12]\nCount=7\n1=a\n2=b\n3=c\n4=d\n5=e\n6=f\n7=g\n"
+                           "[1.13]\nCount=1\n1=beyond\n"
+                           "[4]\nname=four\n"
+                           "[2.2]\nCount=3\n1=p\n2=q\n3=r\n"
+                           "[2]\nCount=3\nname=two\n"
+                           "[2.1]\nCount=2\n1=s\n2=t\n"
+                           "[2.2]\nCount=1\n1=wrapped\n"
+                           "[3]\nCount=2\n"
+                           "[4]\nname=four-late\n"
+                           "[0]\nCount=1\n[0.1]\nCount=2\n1=z0\n2=z1\n";
+
+} // namespace
+
+TEST_F(MakePhraseTest, SkippingAbsentSlotsMatchesTheLiteralLoop) {
+    WriteBytes(FBase, kTrickyBase);
+    for (const std::uint32_t seed : {0u, 1u, 7u, 4294967295u}) {
+        TRandomSource ours;
+        TRandomSource literal;
+        ours.SeedRandom(seed);
+        literal.SeedRandom(seed);
+        for (int press = 0; press < 20; ++press) {
+            for (std::int32_t kind = -1; kind <= 5; ++kind) {
+                ASSERT_EQ(MakePhrase(FBase, kind, ours), LiteralPhrase(FBase, kind, literal))
+                    << "seed " << seed << " press " << press << " kind " << kind;
+                ASSERT_EQ(ours.State(), literal.State());
+            }
+        }
+    }
+    // The cursor at work: kind 1 reaches the later [1.1] and the later [1.3].
+    FRandom.SeedRandom(1);
+    const std::string phrase = MakePhrase(FBase, 1, FRandom);
+    EXPECT_EQ(phrase.rfind("late1", 0), 0u) << phrase;
+    EXPECT_NE(phrase.find("zero2second3five"), std::string::npos) << phrase;
+}
+
+TEST_F(MakePhraseTest, SkippingAbsentKindsMatchesTheLiteralCatalogue) {
+    WriteBytes(FBase, kTrickyBase);
+    const TCatalogue catalogue = ReadCatalogue(FBase);
+    EXPECT_EQ(catalogue.Names, LiteralNames(FBase));
+    EXPECT_EQ(catalogue.Names,
+              (std::vector<std::string>{"one", "two", kNoName, "four-late", kNoName, kNoName}));
+}
