@@ -53,12 +53,15 @@ void TCoolIni::LoadFromFile(const std::string& fileName, bool readOnly, bool sho
         return;
     }
     TTextStream stream(source, source.SizeHint());
+    // Filled aside, so that a failure half-way leaves no line pointing into
+    // a buffer that is gone.
+    std::vector<TSection> sections;
     // The key lines of the section being read wait here, so that its key
     // list gets its exact size at once.
     std::vector<std::string_view> pending;
     const auto flushPending = [&] {
-        if (!FSections.empty() && !pending.empty()) {
-            TCoolStringList& keys = FSections.back().Keys;
+        if (!sections.empty() && !pending.empty()) {
+            TCoolStringList& keys = sections.back().Keys;
             keys.Reserve(static_cast<std::int32_t>(pending.size()));
             for (const std::string_view line : pending) {
                 keys.AddView(line);
@@ -73,15 +76,16 @@ void TCoolIni::LoadFromFile(const std::string& fileName, bool readOnly, bool sho
         }
         if (IsSectionHeader(line)) {
             flushPending();
-            TSection& section = FSections.emplace_back();
+            TSection& section = sections.emplace_back();
             section.Name = Trim(line.substr(1, line.size() - 2));
             section.Keys.FIgnoreCase = FIgnoreCase;
-        } else if (!FSections.empty() && line.find('=') != std::string_view::npos) {
+        } else if (!sections.empty() && line.find('=') != std::string_view::npos) {
             pending.push_back(line);
         }
     }
     flushPending();
     FText = stream.TakeText();
+    FSections = std::move(sections);
 }
 
 void TCoolIni::Clear() {
