@@ -140,6 +140,31 @@ QPushButton* PlaceButton(QWidget* parent, int left, int top, const char* caption
     return button;
 }
 
+// Runs code whose exceptions go to the standard exception display; true when
+// it ran to its end.
+template <class Code>
+bool Guard(Code&& code)
+{
+    try {
+        code();
+        return true;
+    } catch (const std::exception& e) {
+        ShowException(e.what());
+    } catch (...) {
+        ShowException("Unexpected error");
+    }
+    return false;
+}
+
+// Qt's signal delivery is not exception-safe (an exception thrown through it
+// leaks and can leave a button half pressed), so a clicked handler's
+// exception is shown right where the handler returns.
+template <class Handler>
+auto Guarded(TfrmMain* form, Handler handler)
+{
+    return [form, handler] { Guard([&] { (form->*handler)(); }); };
+}
+
 } // namespace
 
 void SetMessageBoxProc(TMessageBoxProc proc)
@@ -273,9 +298,9 @@ void TfrmMain::BuildLayout()
     setTabOrder(btnExit, btnSave);
     btnNew->setFocus();
 
-    connect(btnNew, &QPushButton::clicked, this, &TfrmMain::btnNewClick);
-    connect(btnSave, &QPushButton::clicked, this, &TfrmMain::btnSaveClick);
-    connect(btnExit, &QPushButton::clicked, this, &TfrmMain::btnExitClick);
+    connect(btnNew, &QPushButton::clicked, this, Guarded(this, &TfrmMain::btnNewClick));
+    connect(btnSave, &QPushButton::clicked, this, Guarded(this, &TfrmMain::btnSaveClick));
+    connect(btnExit, &QPushButton::clicked, this, Guarded(this, &TfrmMain::btnExitClick));
     for (QLabel* source : {imgMain, lbl1, lbl2, lbl3, lbl4, lbl5, lbl6, lbl7, lbl8})
         source->installEventFilter(this);
 }
@@ -420,28 +445,19 @@ TApplication::~TApplication()
 
 int TApplication::Run()
 {
-    try {
+    Guard([this] {
         FMainForm = std::make_unique<TfrmMain>();
         frmMain = FMainForm.get();
         FMainForm->show();
         if (FMainForm->isVisible())
             exec();
-    } catch (const std::exception& e) {
-        ShowException(e.what());
-    } catch (...) {
-        ShowException("Unexpected error");
-    }
+    });
     return 0;
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception& e) {
-        ShowException(e.what());
-    } catch (...) {
-        ShowException("Unexpected error");
-    }
-    return false;
+    bool result = false;
+    Guard([&] { result = QApplication::notify(receiver, event); });
+    return result;
 }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -193,6 +194,25 @@ TEST_F(MainForm, AnEscapingExceptionIsShownAndTheProgramGoesOn)
     EXPECT_EQ(boxes[0].caption, QString::fromUtf8("Квирлан"));
     Click(form.btnNew);
     EXPECT_EQ(Entries().size(), 2u);
+}
+
+TEST_F(MainForm, TheApplicationShowsWhatEscapesAnEventHandler)
+{
+    struct Thrower : QObject {
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::User)
+                throw std::runtime_error("Event handler failed");
+            return false;
+        }
+    } thrower;
+    QObject target;
+    target.installEventFilter(&thrower);
+    QEvent event(QEvent::User);
+    EXPECT_FALSE(QApplication::sendEvent(&target, &event));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Event handler failed."));
+    EXPECT_EQ(boxes[0].caption, QString::fromUtf8("Квирлан"));
 }
 
 TEST_F(MainForm, ExitClosesWithoutAQuestion)
