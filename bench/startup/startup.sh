@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Time from start to the shown window: the program against a bare Qt window
+# and against a bare window with one line of text, each started RUNS times in a
+# private Xvfb; the moment of showing is the MapNotify that xev sees on the
+# root window. Prints the medians and the ratios.
+# Usage: startup.sh PATH_TO_KVIRLAN PATH_TO_BARE_WINDOW [RUNS]
+set -euo pipefail
+program=$(realpath "$1")
+bare=$(realpath "$2")
+runs=${3:-30}
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+
+mkdir "$work/app"
+cp "$program" "$work/app/kvirlan"
+cp "$(dirname "$program")/base.kvl" "$work/app/"
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")" XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb
+
+# Milliseconds from start to the first MapNotify of a new top-level window.
+time_to_map() {
+  local fifo=$work/events start now line pid
+  rm -f "$fifo"; mkfifo "$fifo"
+  xev -root -event substructure >"$fifo" &
+  local xev_pid=$!
+  exec 4<"$fifo"
+  sleep 0.2
+  start=$EPOCHREALTIME
+  "$@" >/dev/null 2>&1 &
+  pid=$!
+  while read -r -u 4 line; do
+    if [[ $line == MapNotify* ]]; then now=$EPOCHREALTIME; break; fi
+  done
+  kill "$pid" "$xev_pid" 2>/dev/null; wait "$pid" "$xev_pid" 2>/dev/null || true
+  exec 4<&-
+  echo "$(( (${now/./} - ${start/./}) / 1000 ))"
+}
+
+median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+
+time_to_map "$bare" text >/dev/null; time_to_map "$work/app/kvirlan" >/dev/null   # warm the caches
+for _ in $(seq "$runs"); do
+  time_to_map "$bare" >>"$work/bare"
+  time_to_map "$bare" text >>"$work/text"
+  time_to_map "$work/app/kvirlan" >>"$work/kvirlan"
+done
+b=$(median <"$work/bare"); t=$(median <"$work/text"); k=$(median <"$work/kvirlan")
+ratio() { awk "BEGIN{printf \"%.2f\", $1/$2}"; }
+echo "medians of $runs runs: bare window $b ms, bare window with text $t ms, kvirlan $k ms"
+echo "kvirlan / bare window: $(ratio "$k" "$b"); kvirlan / window with text: $(ratio "$k" "$t")"
