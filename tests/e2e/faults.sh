@@ -1,0 +1,303 @@
+#!/usr/bin/env bash
+# Faults survived by the real program under Xvfb, driven with xdotool: the base
+# deleted while it runs, saving over a read-only file, saving after its
+# directory is gone, saving on a full disk, and a base its user cannot read.
+# Usage: faults.sh PATH_TO_KVIRLAN
+set -uo pipefail
+program=$1
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+win=""
+mounted=""
+failures=0
+
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  [ -n "$mounted" ] && umount -l "$mounted" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+skip() { echo "skip: $*"; }
+
+# The unprivileged user of the last case must reach the program's folder.
+chmod 755 "$work"
+
+# A display of our own; -displayfd picks a free number. Access control is off
+# (-ac) so that a program started as another user may connect; the server
+# listens on local sockets only.
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ac >"$work/xvfb.log" 2>&1 3>"$work/display" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY
+
+# One kind of two slots, one alternative each, so every phrase is known:
+# "Кот" and " учёный" in Windows-1251.
+base_text='[Config]\r\nCount=1\r\n[1]\r\nname=Test\r\nCount=2\r\n[1.1]\r\nCount=1\r\n1=\xca\xee\xf2\r\n[1.2]\r\nCount=1\r\n1=" \xf3\xf7\xb8\xed\xfb\xe9"\r\n'
+phrase='\xca\xee\xf2 \xf3\xf7\xb8\xed\xfb\xe9\r\n'
+
+# A folder holding the program and its base, as the program expects.
+make_app() { # dir
+  mkdir -p "$1"
+  cp "$program" "$1/kvirlan"
+  printf "$base_text" >"$1/base.kvl"
+}
+
+# True when the file holds exactly `count` phrases of the base, each ended by CR LF.
+has_phrases() { # file count
+  local expected="$work/expected" i
+  : >"$expected"
+  for ((i = 0; i < $2; i++)); do printf "$phrase" >>"$expected"; done
+  [ -f "$1" ] && cmp -s "$1" "$expected"
+}
+
+wait_window() { # name -> window id
+  local id
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# The exception display takes the program's title, as the main window does,
+# so a box is any visible window of that name other than the main window.
+wait_box() { # name regex -> id of a visible window so named that is not $win
+  local id
+  for _ in $(seq 100); do
+    for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+      [ "$id" != "$win" ] && { echo "$id"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+is_visible() { # id
+  xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+alive() { kill -0 "$app_pid" 2>/dev/null; }
+
+# OK by its default button, then wait until the box has gone.
+dismiss() { # id
+  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null
+  xdotool key --clearmodifiers Return
+  for _ in $(seq 50); do is_visible "$1" || return 0; sleep 0.1; done
+  return 1
+}
+
+geometry() { # id -> "X Y"
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "$X $Y"
+}
+
+click_at() { # window-relative x y of window $win
+  read -r wx wy < <(geometry "$win")
+  xdotool mousemove "$((wx + $1))" "$((wy + $2))"
+  sleep 0.2
+  xdotool click 1
+  sleep 0.5
+}
+
+press_new() { click_at 52 327; }
+press_save() { click_at 135 327; }
+
+# A press expected to bring up a box: checks it, dismisses it and checks that
+# the program is still there.
+expect_box() { # what name-regex
+  local box
+  if box=$(wait_box "$2"); then
+    pass "$1: the box \"$(xdotool getwindowname "$box")\" comes up"
+    dismiss "$box" || fail "$1: the box did not go on Return"
+  else
+    fail "$1: no box"
+  fi
+  alive && is_visible "$win" && pass "$1: the program goes on" || fail "$1: the program is gone"
+}
+
+start_app() { # dir [command prefix...]; sets app_pid and win
+  local dir=$1
+  shift
+  (cd / && exec "$@" "$dir/kvirlan") >>"$work/program.log" 2>&1 &
+  app_pid=$!
+  win=$(wait_window '^Квирлан$') || { win=""; return 1; }
+  sleep 0.5
+}
+
+# "Выход" ends the program with exit code 0.
+exit_app() { # what
+  local code
+  click_at 218 327
+  for _ in $(seq 50); do alive || break; sleep 0.1; done
+  if alive; then
+    fail "$1: the program did not end on Выход"
+    kill "$app_pid" 2>/dev/null
+  else
+    wait "$app_pid"
+    code=$?
+    [ "$code" = 0 ] && pass "$1: Выход ends the program with code 0" || fail "$1: exit code $code"
+  fi
+  app_pid=""
+  win=""
+}
+
+leftovers() { # dir -> temporary files a save left beside its target
+  find "$1" -maxdepth 1 -name '.Narabotannoe.txt.*' 2>/dev/null
+}
+
+# --- the base deleted, a read-only target, the directory removed --------------
+app="$work/app"
+out="$app/Narabotannoe.txt"
+make_app "$app"
+start_app "$app" || { fail "the main window did not appear"; exit 1; }
+press_new
+press_save
+has_phrases "$out" 1 && pass "a phrase is made and saved" || fail "the first save is wrong"
+
+# (a) Each press without the base shows the message and adds nothing.
+mv "$app/base.kvl" "$work/base.away"
+press_new
+expect_box "base deleted, first press" 'Ошибка'
+press_new
+expect_box "base deleted, second press" 'Ошибка'
+press_save
+has_phrases "$out" 1 && pass "presses without the base added nothing" \
+  || fail "presses without the base changed the list"
+mv "$work/base.away" "$app/base.kvl"
+press_new
+press_save
+has_phrases "$out" 2 && pass "with the base back, a press makes a phrase again" \
+  || fail "no phrase after the base came back"
+
+# (b) A target without write bits is refused, even for root; the old file stays.
+chmod 0444 "$out"
+cp -p "$out" "$work/before"
+press_new
+press_save
+expect_box "save over a read-only file" '^Квирлан$'
+cmp -s "$out" "$work/before" && pass "the read-only file is byte-identical" \
+  || fail "the read-only file changed"
+[ "$(stat -c %a "$out")" = 444 ] && pass "the read-only file keeps its mode" \
+  || fail "the read-only file's mode is $(stat -c %a "$out")"
+[ -z "$(leftovers "$app")" ] && pass "no temporary file is left" || fail "left: $(leftovers "$app")"
+chmod 0644 "$out"
+press_new
+press_save
+has_phrases "$out" 4 && pass "once writable, a save holds every phrase" \
+  || fail "the save after chmod 644 is wrong"
+
+# (c) The program's directory removed: the box, then the program goes on.
+rm -rf "$app"
+press_save
+expect_box "save after the directory is removed" '^Квирлан$'
+[ ! -e "$app" ] && pass "the save recreated nothing" || fail "the directory came back"
+press_new
+expect_box "press after the directory is removed" 'Ошибка'
+exit_app "without its directory"
+
+# --- (d) the disk full --------------------------------------------------------
+# The program must run from the full file system, so it is sized for the
+# program and the base with room to spare, then filled.
+full="$work/full"
+mkdir -p "$full"
+size_k=$(($(stat -c %s "$program") / 1024 + 512))
+if mount -t tmpfs -o "size=${size_k}k,mode=0755" tmpfs "$full" 2>"$work/mount.log"; then
+  mounted=$full
+  make_app "$full"
+  out="$full/Narabotannoe.txt"
+  if start_app "$full"; then
+    press_new
+    press_save
+    has_phrases "$out" 1 && pass "disk full: the first save is written" || fail "disk full: first save"
+    cp "$out" "$work/before"
+    # Fill every page; the last partial block is refused too.
+    dd if=/dev/zero of="$full/filler" bs=4096 >/dev/null 2>&1
+    dd if=/dev/zero of="$full/filler2" bs=1 >/dev/null 2>&1
+    [ "$(stat -f -c %a "$full")" = 0 ] && pass "disk full: no free block is left" \
+      || fail "disk full: $(stat -f -c %a "$full") blocks still free"
+    press_new
+    press_save
+    expect_box "save on a full disk" '^Квирлан$'
+    cmp -s "$out" "$work/before" && pass "disk full: the old file is intact" \
+      || fail "disk full: the old file changed"
+    [ -z "$(leftovers "$full")" ] && pass "disk full: no temporary file is left" \
+      || fail "disk full: left $(leftovers "$full")"
+    rm -f "$full/filler" "$full/filler2"
+    press_new
+    press_save
+    has_phrases "$out" 3 && pass "disk full: with room again, a save holds every phrase" \
+      || fail "disk full: the save after freeing room is wrong"
+    exit_app "disk full"
+  else
+    fail "disk full: the main window did not appear"
+  fi
+  umount "$full" && mounted=""
+else
+  skip "disk full: cannot mount a tmpfs here ($(head -c 200 "$work/mount.log"))"
+fi
+
+# --- (e) a base its user cannot read --------------------------------------------
+# Root reads anything, so as root the program runs as the unprivileged user
+# 65534 from a folder of that user's, with a base of root's of mode 0000.
+run_as=()
+nobody="$work/nobody"
+if [ "$(id -u)" = 0 ]; then
+  if command -v setpriv >/dev/null; then
+    run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups
+      env HOME="$nobody/home" XDG_RUNTIME_DIR="$nobody/runtime")
+  else
+    run_as=(none)
+  fi
+fi
+if [ "${run_as[0]:-}" = none ]; then
+  skip "unreadable base: setpriv is missing, cannot run as another user"
+else
+  make_app "$nobody"
+  chmod 0755 "$nobody/kvirlan"
+  chmod 0000 "$nobody/base.kvl"
+  if [ "$(id -u)" = 0 ]; then
+    mkdir -p "$nobody/home" && mkdir -m 700 "$nobody/runtime"
+    chown 65534:65534 "$nobody" "$nobody/home" "$nobody/runtime"
+  fi
+  out="$nobody/Narabotannoe.txt"
+  if start_app "$nobody" "${run_as[@]}"; then
+    pass "unreadable base: the window comes up"
+    user=$(ps -o uid= -p "$app_pid" | tr -d ' ')
+    [ "$(id -u)" != 0 ] || [ "$user" = 65534 ] && pass "unreadable base: the program runs as uid $user" \
+      || fail "unreadable base: the program runs as uid $user, not 65534"
+    sleep 0.5
+    xdotool search --onlyvisible --name 'Ошибка' >/dev/null 2>&1 \
+      && fail "unreadable base: an error box came up" || pass "unreadable base: no box"
+    press_new
+    xdotool search --onlyvisible --name 'Ошибка' >/dev/null 2>&1 \
+      && fail "unreadable base: a press brought up a box" || pass "unreadable base: a press shows no box"
+    press_save
+    if [ -f "$out" ] && [ "$(od -An -tx1 <"$out" | tr -d ' \n')" = 0d0a ]; then
+      pass "unreadable base: the press appended an empty phrase (the file is CR LF alone)"
+    else
+      fail "unreadable base: saved $(od -An -tx1 <"$out" 2>&1)"
+    fi
+    exit_app "unreadable base"
+  else
+    fail "unreadable base: the main window did not appear"
+    cat "$work/program.log"
+  fi
+fi
+
+if ((failures > 0)); then
+  echo "--- the program's output"
+  cat "$work/program.log"
+fi
+exit $((failures > 0))
