@@ -1,0 +1,216 @@
+// A base of about 100 MB: the time of one press (a fresh store over the whole
+// file, then one phrase) against the floor of reading the file and counting
+// its lines, the store's construction alone, and the peak memory of loading
+// the catalogue and making one phrase, as a ratio to the file's size.
+
+#include "BaseGenerator.h"
+#include "Ufileutils.h"
+#include "Utcoolini.h"
+#include "uPhrases.h"
+#include "uRandom.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <malloc.h>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// 1000 kinds of 10 slots with 450 alternatives each: about 100 MB, with a
+// long section list (11001 sections) and long key lists (451 lines) at once.
+constexpr TBaseShape BigBase{1000, 10, 450};
+// A kind in the middle of the file, so a press searches half the sections.
+constexpr std::int32_t MidKind = BigBase.Kinds / 2;
+
+constexpr double MiB = 1024.0 * 1024.0;
+
+// The generated base, in a temporary directory that lives for the run.
+class TBigBase {
+public:
+    TBigBase() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kvirlan-bigbase-XXXXXX");
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot create a temporary directory");
+        }
+        FDirectory = pattern;
+        FPath = (FDirectory / "base.kvl").string();
+        WriteBase(FPath, BigBase);
+        FSize = std::filesystem::file_size(FPath);
+    }
+    ~TBigBase() {
+        std::error_code ignored;
+        std::filesystem::remove_all(FDirectory, ignored);
+    }
+    TBigBase(const TBigBase&) = delete;
+    TBigBase& operator=(const TBigBase&) = delete;
+
+    const std::string& Path() const { return FPath; }
+    std::uintmax_t Size() const { return FSize; }
+
+private:
+    std::filesystem::path FDirectory;
+    std::string FPath;
+    std::uintmax_t FSize = 0;
+};
+
+const TBigBase& Base() {
+    static const TBigBase base;
+    return base;
+}
+
+void CountBytes(benchmark::State& state) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(Base().Size()));
+    state.counters["file_MB"] = static_cast<double>(Base().Size()) / MiB;
+}
+
+// What one press does: check the base is there, then a store over the whole
+// file and one phrase of a mid kind.
+std::string Press(TRandomSource& random) {
+    if (!FileExists(Base().Path())) {
+        return {};
+    }
+    return MakePhrase(Base().Path(), MidKind, random);
+}
+
+// The peak resident size of this process so far, in bytes.
+std::int64_t PeakResident() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
+}
+
+// In a fresh child (its peak starts at what it shares with this process):
+// the start-up load of the catalogue, then one press. Gives the growth of the
+// child's peak resident size in bytes, or -1 when the work failed.
+std::int64_t PeakGrowthOfLoadAndPress() {
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        return -1;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(channel[0]);
+        ::close(channel[1]);
+        return -1;
+    }
+    if (child == 0) {
+        ::close(channel[0]);
+        // Memory this process freed earlier but still holds would be reused
+        // without showing in the peak; hand it back first.
+        ::malloc_trim(0);
+        const std::int64_t before = PeakResident();
+        TRandomSource random;
+        random.SeedRandom(1);
+        const TCatalogue catalogue = ReadCatalogue(Base().Path());
+        const std::string phrase = Press(random);
+        const bool worked = catalogue.KindCount == BigBase.Kinds && !phrase.empty();
+        const std::int64_t growth = worked ? PeakResident() - before : -1;
+        const bool sent = ::write(channel[1], &growth, sizeof growth) == sizeof growth;
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::int64_t growth = -1;
+    ssize_t got = 0;
+    do {
+        got = ::read(channel[0], &growth, sizeof growth);
+    } while (got < 0 && errno == EINTR);
+    ::close(channel[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (got != sizeof growth || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return -1;
+    }
+    return growth;
+}
+
+void BM_PeakMemoryOfLoadAndPress(benchmark::State& state) {
+    // Made here, so that the child neither makes it nor leaves a copy behind.
+    Base();
+    std::int64_t peak = 0;
+    for (auto _ : state) {
+        const std::int64_t growth = PeakGrowthOfLoadAndPress();
+        if (growth < 0) {
+            state.SkipWithError("the child could not load the base and make a phrase");
+            return;
+        }
+        peak = std::max(peak, growth);
+    }
+    state.counters["peak_MB"] = static_cast<double>(peak) / MiB;
+    state.counters["peak_ratio"] = static_cast<double>(peak) / static_cast<double>(Base().Size());
+    state.counters["file_MB"] = static_cast<double>(Base().Size()) / MiB;
+}
+
+void BM_Press(benchmark::State& state) {
+    TRandomSource random;
+    random.SeedRandom(1);
+    if (Press(random).empty()) {
+        state.SkipWithError("the press made no phrase");
+        return;
+    }
+    for (auto _ : state) {
+        const std::string phrase = Press(random);
+        benchmark::DoNotOptimize(phrase.data());
+    }
+    CountBytes(state);
+}
+
+void BM_StoreConstruction(benchmark::State& state) {
+    Base();
+    for (auto _ : state) {
+        TCoolIni ini(Base().Path(), true, false, true);
+        benchmark::DoNotOptimize(ini.SectionCount());
+    }
+    CountBytes(state);
+}
+
+// The floor: read the file in 64 KiB blocks and count its lines with memchr.
+void BM_ReadAndCountLines(benchmark::State& state) {
+    Base();
+    static std::array<char, 64 * 1024> block;
+    for (auto _ : state) {
+        const int handle = ::open(Base().Path().c_str(), O_RDONLY | O_CLOEXEC);
+        if (handle < 0) {
+            state.SkipWithError("cannot open the base");
+            return;
+        }
+        std::size_t lines = 0;
+        for (;;) {
+            const ssize_t count = ::read(handle, block.data(), block.size());
+            if (count <= 0) {
+                break;
+            }
+            const char* at = block.data();
+            const char* end = at + count;
+            while (const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
+                ++lines;
+                at = static_cast<const char*>(lf) + 1;
+            }
+        }
+        ::close(handle);
+        benchmark::DoNotOptimize(lines);
+    }
+    CountBytes(state);
+}
+
+} // namespace
+
+// The memory child runs first, before the other benchmarks have touched the heap.
+BENCHMARK(BM_PeakMemoryOfLoadAndPress)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Press)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreConstruction)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndCountLines)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
