@@ -9,7 +9,6 @@
 #include "uPhrases.h"
 
 #include <QComboBox>
-#include <QCursor>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
@@ -99,10 +98,12 @@ std::string& ExeNameOverride()
 
 // A plain label placed at its design position; it grows to the right with
 // its text.
-QLabel* PlaceLabel(QWidget* parent, int left, int top, const QString& text)
+QLabel* PlaceLabel(QWidget* parent, int left, int top, const QString& text,
+                   const QFont& font = FormFont())
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
     label->move(left, top);
     label->adjustSize();
     label->resize(label->width(), 13);
@@ -198,7 +199,7 @@ std::string ExceptionText(const std::string& message)
 
 void ShowException(const std::string& message)
 {
-    MessageBoxProc()(DisplayText(ExceptionText(message)), QApplication::applicationDisplayName());
+    MessageBoxProc()(DisplayText(ExceptionText(message)), QString::fromUtf8(kTitle));
 }
 
 std::string ExtractFilePath(const std::string& path)
@@ -259,13 +260,11 @@ void TfrmMain::BuildLayout()
     imgMain->setPixmap(QPixmap(QStringLiteral(":/background.png")));
     imgMain->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    lbl1 = PlaceLabel(this, 88, 32, QString::fromUtf8("Автор: ") + QString::fromUtf8(Credits::author));
-    lbl1->setFont(BoldFont());
-    lbl1->adjustSize();
+    lbl1 = PlaceLabel(this, 88, 32, QString::fromUtf8("Автор: ") + QString::fromUtf8(Credits::author),
+                      BoldFont());
     lbl4 = PlaceLabel(this, 88, 80,
-                      QString::fromUtf8("Словарь: ") + QString::fromUtf8(Credits::dictionaryAuthor));
-    lbl4->setFont(BoldFont());
-    lbl4->adjustSize();
+                      QString::fromUtf8("Словарь: ") + QString::fromUtf8(Credits::dictionaryAuthor),
+                      BoldFont());
     UrlWeb = PlaceLink(this, 144, 48, Credits::webHost, std::string("http://") + Credits::webHost);
     UrlMail1 = PlaceLink(this, 144, 64, Credits::authorMail,
                          std::string("mailto:") + Credits::authorMail);
@@ -388,7 +387,6 @@ void TfrmMain::imgMainMouseDown(QWidget* /*sender*/, Qt::MouseButton button,
     // No window manager to run the move: follow the pointer ourselves until
     // the button comes up; the pressed control keeps the implicit grab.
     FDragging = true;
-    FDragPointer = QCursor::pos();
     FDragWindow = pos();
 }
 
@@ -396,7 +394,10 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
     auto* source = qobject_cast<QWidget*>(watched);
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        // Qt reports the second press of a double click on its own; it
+        // starts a drag all the same.
         auto* mouse = static_cast<QMouseEvent*>(event);
         imgMainMouseDown(source, mouse->button(), mouse->modifiers(), mouse->position().toPoint());
         if (FDragging)
@@ -424,8 +425,9 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // The title goes on the main window only: as the application's display
+    // name, X11 would append it to every box's caption.
     setApplicationName(QStringLiteral("Kvirlan"));
-    setApplicationDisplayName(QString::fromUtf8(kTitle));
     setApplicationVersion(QStringLiteral("1.2.2.1"));
     setDesktopFileName(QStringLiteral("kvirlan"));
     QIcon icon;
@@ -439,6 +441,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 
 TApplication::~TApplication()
 {
+    SetShowErrorProc(nullptr);
     FMainForm.reset();
     frmMain = nullptr;
 }

@@ -67,7 +67,6 @@ protected:
 
 private:
     void BuildLayout();
-    void FollowPointer(QEvent* event);
 
     bool FShown = false;
     bool FClosed = false;

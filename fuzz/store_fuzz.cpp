@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -12,9 +13,14 @@
 
 namespace {
 
+// The file the store reads; one per process, removed when the process ends.
 const std::string& ScratchFile()
 {
-    static const std::string path = "/dev/shm/kvirlan-store-fuzz-" + std::to_string(::getpid()) + ".ini";
+    static const std::string path = [] {
+        std::string name = "/dev/shm/kvirlan-store-fuzz-" + std::to_string(::getpid()) + ".ini";
+        std::atexit([] { std::remove(ScratchFile().c_str()); });
+        return name;
+    }();
     return path;
 }
 
@@ -50,10 +56,10 @@ std::vector<TLookup> CollectLookups(std::string_view text)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (FILE* out = std::fopen(ScratchFile().c_str(), "wb")) {
-        std::fwrite(data, 1, size, out);
-        std::fclose(out);
-    }
+    // A run that cannot write its input would test nothing: stop loudly.
+    FILE* out = std::fopen(ScratchFile().c_str(), "wb");
+    if (out == nullptr || std::fwrite(data, 1, size, out) != size || std::fclose(out) != 0)
+        __builtin_trap();
     std::vector<TLookup> lookups = CollectLookups(text);
     for (const char* absent : {"", "Config", "Count", "1", "1.1", "absent"}) {
         lookups.push_back({absent, "Count"});

@@ -18,13 +18,11 @@ ctest --test-dir build/test --output-on-failure -j "$jobs"
 echo "== build: AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVIRLAN_WERROR=ON \
   -DKVIRLAN_SANITIZE=ON >/dev/null
-cmake --build build/asan -j "$jobs" --target all
+cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
-if [ -x scripts/fuzz.sh ]; then
-  echo "== fuzz: a short run of every target"
-  scripts/fuzz.sh short
-fi
+echo "== fuzz: a short run of every target"
+scripts/fuzz.sh short

@@ -265,10 +265,11 @@ TEST_F(MainForm, LeftPressOnPictureOrPlainLabelDragsTheWindow)
     QApplication::processEvents();
     // Each event is made right before it is sent: events of one pointing
     // device share its last position.
-    auto drag = [](QWidget* source, Qt::MouseButton button) {
+    auto drag = [](QWidget* source, Qt::MouseButton button,
+                   QEvent::Type pressType = QEvent::MouseButtonPress) {
         const QPointF at(2, 2);
         const QPointF from = source->mapToGlobal(at);
-        QMouseEvent press(QEvent::MouseButtonPress, at, from, button, button, Qt::NoModifier);
+        QMouseEvent press(pressType, at, from, button, button, Qt::NoModifier);
         QApplication::sendEvent(source, &press);
         QMouseEvent move(QEvent::MouseMove, at + QPointF(30, 20), from + QPointF(30, 20),
                          Qt::NoButton, button, Qt::NoModifier);
@@ -285,11 +286,13 @@ TEST_F(MainForm, LeftPressOnPictureOrPlainLabelDragsTheWindow)
     drag(form.lbl8, Qt::LeftButton);
     EXPECT_EQ(form.pos(), QPoint(160, 140)) << "a plain label moves the window, not itself";
     EXPECT_EQ(form.lbl8->pos(), QPoint(8, 269));
+    drag(form.lbl6, Qt::LeftButton, QEvent::MouseButtonDblClick);
+    EXPECT_EQ(form.pos(), QPoint(190, 160)) << "the second press of a double click drags too";
     drag(form.imgMain, Qt::RightButton);
     drag(form.lbl1, Qt::MiddleButton);
     drag(form.UrlWeb, Qt::LeftButton);
     drag(form.lstRugani->viewport(), Qt::LeftButton);
-    EXPECT_EQ(form.pos(), QPoint(160, 140));
+    EXPECT_EQ(form.pos(), QPoint(190, 160));
 }
 
 TEST(ExceptionText, AppendsAFullStopAfterLettersAndDigits)

@@ -18,7 +18,6 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
 # A display of our own; -displayfd picks a free number.
-exec 3<> <(:)
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 3>"$work/display" &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -70,7 +69,7 @@ click_at() { # window-relative x y of window $win
 # --- a normal run -----------------------------------------------------------
 (cd / && exec "$work/app/kvirlan") &
 app_pid=$!
-win=$(wait_window 'Квирлан') || { fail "the main window did not appear"; exit 1; }
+win=$(wait_window '^Квирлан$') || { fail "the main window did not appear"; exit 1; }
 sleep 0.5
 read -r wx wy < <(geometry "$win")
 pass "window $win at $wx,$wy"
@@ -129,7 +128,7 @@ app_pid=""
 rm "$work/app/base.kvl"
 (cd / && exec "$work/app/kvirlan") &
 app_pid=$!
-box=$(wait_window 'Ошибка') || fail "no error box without a base"
+box=$(wait_window '^Ошибка$') || fail "no error box without a base"
 if [ -n "$box" ]; then
   main_shown=$(xdotool search --onlyvisible --name '^Квирлан$' 2>/dev/null | head -n1)
   [ -z "$main_shown" ] && pass "the box comes before the main window is shown" \
