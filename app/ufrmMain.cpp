@@ -81,12 +81,15 @@ QByteArray Bytes(const std::string& text)
     return {text.data(), static_cast<qsizetype>(text.size())};
 }
 
+void ModalErrorBox(const QString& text, const QString& caption)
+{
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+    box.exec();
+}
+
 TMessageBoxProc& MessageBoxProc()
 {
-    static TMessageBoxProc proc = [](const QString& text, const QString& caption) {
-        QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
-        box.exec();
-    };
+    static TMessageBoxProc proc = ModalErrorBox;
     return proc;
 }
 
@@ -170,7 +173,7 @@ auto Guarded(TfrmMain* form, Handler handler)
 
 void SetMessageBoxProc(TMessageBoxProc proc)
 {
-    MessageBoxProc() = std::move(proc);
+    MessageBoxProc() = proc ? std::move(proc) : ModalErrorBox;
 }
 
 void SetExeName(std::string name)

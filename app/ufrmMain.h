@@ -100,7 +100,8 @@ extern std::string BaseFile;
 extern std::int32_t KindCount;
 extern TRandomSource RandomSource;
 
-// How modal boxes reach the user; tests replace it to answer boxes themselves.
+// How modal boxes reach the user; tests replace it to answer boxes themselves,
+// and an empty one brings back the real box.
 using TMessageBoxProc = std::function<void(const QString& text, const QString& caption)>;
 void SetMessageBoxProc(TMessageBoxProc proc);
 

@@ -1,5 +1,6 @@
 #include "ufrmMain.h"
 
+#include "TestFiles.h"
 #include "UrlLabel.h"
 #include "uDisplayText.h"
 
@@ -10,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <stdexcept>
@@ -32,25 +32,10 @@ const std::string kBase = "[Config]\r\nCount=2\r\n"
                           "[1.1]\r\nCount=1\r\n1=\xCA\xEE\xF2\r\n"
                           "[1.2]\r\nCount=1\r\n1=\" \xF3\xF7\xB8\xED\xFB\xE9\"\r\n";
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 class MainForm : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
-              ("kvirlan-form-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
         SetExeName((dir / "kvirlan").string());
         SetMessageBoxProc([this](const QString& text, const QString& caption) {
             boxes.push_back({text, caption});
@@ -62,7 +47,6 @@ protected:
         frmMain = nullptr;
         SetMessageBoxProc(nullptr);
         SetExeName({});
-        fs::remove_all(dir);
     }
 
     void Click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton)
@@ -85,7 +69,8 @@ protected:
         return entries;
     }
 
-    fs::path dir;
+    TTempDir temp;
+    fs::path dir = temp.Path();
     std::vector<Box> boxes;
     TfrmMain form;
 };
@@ -94,7 +79,7 @@ const QString kNoBase = QString::fromUtf8("Для работы программ�
 
 TEST_F(MainForm, ShowFillsTheKindListAndSelectsTheFirst)
 {
-    WriteFile(dir / "base.kvl", kBase);
+    WriteBytes(dir / "base.kvl", kBase);
     form.show();
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(AppPath, dir.string() + "/");
@@ -131,7 +116,7 @@ TEST_F(MainForm, MissingBaseIsReportedAndTheWindowNeverShows)
 
 TEST_F(MainForm, PressAppendsThePhraseAndShowsIt)
 {
-    WriteFile(dir / "base.kvl", kBase);
+    WriteBytes(dir / "base.kvl", kBase);
     form.show();
     form.lstRugani->addItem(QStringLiteral("older"));
     form.lstRugani->item(0)->setData(Qt::UserRole, QByteArray("older"));
@@ -151,7 +136,7 @@ TEST_F(MainForm, PressAppendsThePhraseAndShowsIt)
 
 TEST_F(MainForm, PressWithoutBaseChangesNothingUntilItIsBack)
 {
-    WriteFile(dir / "base.kvl", kBase);
+    WriteBytes(dir / "base.kvl", kBase);
     form.show();
     Click(form.btnNew);
     fs::remove(dir / "base.kvl");
@@ -161,28 +146,28 @@ TEST_F(MainForm, PressWithoutBaseChangesNothingUntilItIsBack)
     EXPECT_EQ(Entries().size(), 1u);
     EXPECT_TRUE(form.isVisible()) << "unlike at start, the program goes on";
 
-    WriteFile(dir / "base.kvl", kBase);
+    WriteBytes(dir / "base.kvl", kBase);
     Click(form.btnNew);
     EXPECT_EQ(Entries().size(), 2u);
 }
 
 TEST_F(MainForm, SaveWritesTheEntriesOwnBytes)
 {
-    WriteFile(dir / "base.kvl", kBase);
+    WriteBytes(dir / "base.kvl", kBase);
     form.show();
     Click(form.btnSave);
-    EXPECT_EQ(ReadFile(dir / "Narabotannoe.txt"), "");
+    EXPECT_EQ(ReadBytes(dir / "Narabotannoe.txt"), "");
     Click(form.btnNew);
     form.cmbOpisanie->setCurrentIndex(1);
     Click(form.btnNew);
     Click(form.btnSave);
-    EXPECT_EQ(ReadFile(dir / "Narabotannoe.txt"), kCat + kScholar + "\r\n\r\n");
+    EXPECT_EQ(ReadBytes(dir / "Narabotannoe.txt"), kCat + kScholar + "\r\n\r\n");
     EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(MainForm, AnEscapingExceptionIsShownAndTheProgramGoesOn)
 {
-    WriteFile(dir / "base.kvl", kBase);
+    WriteBytes(dir / "base.kvl", kBase);
     form.show();
     Click(form.btnNew);
     const std::string target = dir.string() + "/gone/";
@@ -217,7 +202,7 @@ TEST_F(MainForm, TheApplicationShowsWhatEscapesAnEventHandler)
 
 TEST_F(MainForm, ExitClosesWithoutAQuestion)
 {
-    WriteFile(dir / "base.kvl", kBase);
+    WriteBytes(dir / "base.kvl", kBase);
     form.show();
     Click(form.btnNew);
     Click(form.btnExit);
@@ -243,7 +228,7 @@ TEST_F(MainForm, LayoutKeysAndLooks)
     EXPECT_EQ(form.lbl6->font().pixelSize(), 11);
 
     // The keyboard walks the controls in the laid-out order, starting at "Придумать".
-    WriteFile(dir / "base.kvl", kBase);
+    WriteBytes(dir / "base.kvl", kBase);
     form.show();
     form.activateWindow();
     QApplication::setActiveWindow(&form);
@@ -259,7 +244,7 @@ TEST_F(MainForm, LayoutKeysAndLooks)
 
 TEST_F(MainForm, LeftPressOnPictureOrPlainLabelDragsTheWindow)
 {
-    WriteFile(dir / "base.kvl", kBase);
+    WriteBytes(dir / "base.kvl", kBase);
     form.show();
     form.move(100, 100);
     QApplication::processEvents();

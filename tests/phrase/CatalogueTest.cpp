@@ -2,6 +2,8 @@
 
 #include "PhraseTestUtil.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 

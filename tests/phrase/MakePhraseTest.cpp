@@ -1,6 +1,8 @@
 #include "uPhrases.h"
 
 #include "PhraseTestUtil.h"
+
+#include <gtest/gtest.h>
 #include "Utcoolini.h"
 
 #include <filesystem>

@@ -2,6 +2,8 @@
 
 #include "PhraseTestUtil.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <csignal>
 #include <filesystem>

@@ -13,6 +13,8 @@ public:
     TTempDir& operator=(const TTempDir&) = delete;
 
     const std::filesystem::path& Path() const { return FPath; }
+    // The path of a file of the directory.
+    std::string File(const std::string& name) const { return (FPath / name).string(); }
     // Writes bytes, exactly, to a file of the directory; returns its path.
     std::string Write(const std::string& name, std::string_view bytes) const;
 
@@ -20,5 +22,8 @@ private:
     std::filesystem::path FPath;
 };
 
-// The whole content of a file, as bytes.
+// Writes bytes, exactly, replacing any previous content; throws when it cannot.
+void WriteBytes(const std::string& path, std::string_view bytes);
+
+// The whole content of a file, as bytes; throws when it cannot be read.
 std::string ReadBytes(const std::string& path);

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 TTempDir::TTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kvirlan-ini-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "kvirlan-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot create a temporary directory");
     }
@@ -14,19 +14,24 @@ TTempDir::TTempDir() {
 }
 
 TTempDir::~TTempDir() {
+    // A test may leave a directory without write bits; root removes it anyway.
     std::error_code ignored;
     std::filesystem::remove_all(FPath, ignored);
 }
 
 std::string TTempDir::Write(const std::string& name, std::string_view bytes) const {
-    const std::string path = (FPath / name).string();
+    const std::string path = File(name);
+    WriteBytes(path, bytes);
+    return path;
+}
+
+void WriteBytes(const std::string& path, std::string_view bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     file.close();
     if (!file) {
         throw std::runtime_error("cannot write " + path);
     }
-    return path;
 }
 
 std::string ReadBytes(const std::string& path) {
