@@ -53,12 +53,20 @@ make_app() { # dir
   printf "$base_text" >"$1/base.kvl"
 }
 
-# True when the file holds exactly `count` phrases of the base, each ended by CR LF.
-has_phrases() { # file count
+# Saves, and waits until the file holds exactly `count` phrases of the base,
+# each with CR LF. A file that holds them already is removed first, so that
+# only this save can make it so.
+saves_phrases() { # file count
   local expected="$work/expected" i
   : >"$expected"
   for ((i = 0; i < $2; i++)); do printf "$phrase" >>"$expected"; done
-  [ -f "$1" ] && cmp -s "$1" "$expected"
+  cmp -s "$1" "$expected" 2>/dev/null && rm -f "$1"
+  press_save
+  for _ in $(seq 50); do
+    cmp -s "$1" "$expected" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 wait_window() { # name -> window id
@@ -161,10 +169,9 @@ leftovers() { # dir -> temporary files a save left beside its target
 app="$work/app"
 out="$app/Narabotannoe.txt"
 make_app "$app"
-start_app "$app" || { fail "the main window did not appear"; exit 1; }
+start_app "$app" || { fail "the main window did not appear"; cat "$work/program.log"; exit 1; }
 press_new
-press_save
-has_phrases "$out" 1 && pass "a phrase is made and saved" || fail "the first save is wrong"
+saves_phrases "$out" 1 && pass "a phrase is made and saved" || fail "the first save is wrong"
 
 # (a) Each press without the base shows the message and adds nothing.
 mv "$app/base.kvl" "$work/base.away"
@@ -172,13 +179,11 @@ press_new
 expect_box "base deleted, first press" 'Ошибка'
 press_new
 expect_box "base deleted, second press" 'Ошибка'
-press_save
-has_phrases "$out" 1 && pass "presses without the base added nothing" \
+saves_phrases "$out" 1 && pass "presses without the base added nothing" \
   || fail "presses without the base changed the list"
 mv "$work/base.away" "$app/base.kvl"
 press_new
-press_save
-has_phrases "$out" 2 && pass "with the base back, a press makes a phrase again" \
+saves_phrases "$out" 2 && pass "with the base back, a press makes a phrase again" \
   || fail "no phrase after the base came back"
 
 # (b) A target without write bits is refused, even for root; the old file stays.
@@ -194,8 +199,7 @@ cmp -s "$out" "$work/before" && pass "the read-only file is byte-identical" \
 [ -z "$(leftovers "$app")" ] && pass "no temporary file is left" || fail "left: $(leftovers "$app")"
 chmod 0644 "$out"
 press_new
-press_save
-has_phrases "$out" 4 && pass "once writable, a save holds every phrase" \
+saves_phrases "$out" 4 && pass "once writable, a save holds every phrase" \
   || fail "the save after chmod 644 is wrong"
 
 # (c) The program's directory removed: the box, then the program goes on.
@@ -219,8 +223,7 @@ if mount -t tmpfs -o "size=${size_k}k,mode=0755" tmpfs "$full" 2>"$work/mount.lo
   out="$full/Narabotannoe.txt"
   if start_app "$full"; then
     press_new
-    press_save
-    has_phrases "$out" 1 && pass "disk full: the first save is written" || fail "disk full: first save"
+    saves_phrases "$out" 1 && pass "disk full: the first save is written" || fail "disk full: first save"
     cp "$out" "$work/before"
     # Fill every page; the last partial block is refused too.
     dd if=/dev/zero of="$full/filler" bs=4096 >/dev/null 2>&1
@@ -236,8 +239,7 @@ if mount -t tmpfs -o "size=${size_k}k,mode=0755" tmpfs "$full" 2>"$work/mount.lo
       || fail "disk full: left $(leftovers "$full")"
     rm -f "$full/filler" "$full/filler2"
     press_new
-    press_save
-    has_phrases "$out" 3 && pass "disk full: with room again, a save holds every phrase" \
+    saves_phrases "$out" 3 && pass "disk full: with room again, a save holds every phrase" \
       || fail "disk full: the save after freeing room is wrong"
     exit_app "disk full"
   else
@@ -284,6 +286,7 @@ else
     xdotool search --onlyvisible --name 'Ошибка' >/dev/null 2>&1 \
       && fail "unreadable base: a press brought up a box" || pass "unreadable base: a press shows no box"
     press_save
+    for _ in $(seq 50); do [ -s "$out" ] && break; sleep 0.1; done
     if [ -f "$out" ] && [ "$(od -An -tx1 <"$out" | tr -d ' \n')" = 0d0a ]; then
       pass "unreadable base: the press appended an empty phrase (the file is CR LF alone)"
     else
