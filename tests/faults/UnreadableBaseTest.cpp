@@ -3,6 +3,7 @@
 // the unprivileged user 65534; the child reports what failed through a pipe
 // and its exit status, and the parent turns that into test failures.
 
+#include "TestFiles.h"
 #include "Ufileutils.h"
 #include "Utcoolini.h"
 #include "uPhrases.h"
@@ -13,8 +14,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <grp.h>
 #include <sstream>
@@ -25,8 +24,6 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -48,38 +45,6 @@ using TFindings = std::vector<std::string>;
 // Thrown by a check whose precondition the machine does not give.
 struct TCannotRefuse : std::runtime_error {
     using std::runtime_error::runtime_error;
-};
-
-// A directory that the unprivileged user can enter and read, removed with
-// everything in it.
-class TSharedDir {
-public:
-    TSharedDir() {
-        std::string pattern = (fs::temp_directory_path() / "kvirlan-faults-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr || ::chmod(pattern.c_str(), 0755) != 0) {
-            throw std::runtime_error("cannot create a shared temporary directory");
-        }
-        FPath = pattern;
-    }
-    ~TSharedDir() {
-        std::error_code ignored;
-        fs::remove_all(FPath, ignored);
-    }
-    TSharedDir(const TSharedDir&) = delete;
-    TSharedDir& operator=(const TSharedDir&) = delete;
-
-    // Writes `bytes` to `name` in the directory and gives the file `mode`.
-    std::string Write(const std::string& name, const std::string& bytes, mode_t mode) const {
-        const std::string path = (FPath / name).string();
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-        if (::chmod(path.c_str(), mode) != 0) {
-            throw std::runtime_error("cannot chmod " + path);
-        }
-        return path;
-    }
-
-private:
-    fs::path FPath;
 };
 
 // Records what a store with show errors set reports.
@@ -220,8 +185,12 @@ protected:
     // copy shows the content would have given phrases and that the directory
     // is reachable, so the emptiness comes from the refusal alone.
     void Run(const std::function<void(TCheck&, const std::string& base)>& body) {
-        const std::string base = FDir.Write("base.kvl", kBase, 0000);
-        const std::string readable = FDir.Write("readable.kvl", kBase, 0444);
+        // The unprivileged user must reach the files.
+        ASSERT_EQ(::chmod(FDir.Path().c_str(), 0755), 0);
+        const std::string base = FDir.Write("base.kvl", kBase);
+        const std::string readable = FDir.Write("readable.kvl", kBase);
+        ASSERT_EQ(::chmod(base.c_str(), 0000), 0);
+        ASSERT_EQ(::chmod(readable.c_str(), 0444), 0);
         try {
             const TFindings findings = RunWhereReadIsRefused([&] {
                 TCheck check;
@@ -240,7 +209,7 @@ protected:
         }
     }
 
-    TSharedDir FDir;
+    TTempDir FDir;
 };
 
 } // namespace
