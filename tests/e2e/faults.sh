@@ -272,11 +272,18 @@ else
   if [ "$(id -u)" = 0 ]; then
     mkdir -p "$nobody/home" && mkdir -m 700 "$nobody/runtime"
     chown 65534:65534 "$nobody" "$nobody/home" "$nobody/runtime"
+    # A sanitizer build reads its suppressions at exit: give that user a copy
+    # it can read, wherever the clone lies.
+    if [ -n "${LSAN_OPTIONS:-}" ]; then
+      cp "$(dirname "${BASH_SOURCE[0]}")/../lsan.supp" "$nobody/lsan.supp"
+      chmod 644 "$nobody/lsan.supp"
+      run_as+=(LSAN_OPTIONS="suppressions=$nobody/lsan.supp:print_suppressions=0")
+    fi
   fi
   out="$nobody/Narabotannoe.txt"
   if start_app "$nobody" "${run_as[@]}"; then
     pass "unreadable base: the window comes up"
-    user=$(ps -o uid= -p "$app_pid" | tr -d ' ')
+    user=$(stat -c %u "/proc/$app_pid")
     [ "$(id -u)" != 0 ] || [ "$user" = 65534 ] && pass "unreadable base: the program runs as uid $user" \
       || fail "unreadable base: the program runs as uid $user, not 65534"
     sleep 0.5
