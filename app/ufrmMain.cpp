@@ -341,8 +341,12 @@ void TfrmMain::FormShow()
     const TCatalogue catalogue = ReadCatalogue(BaseFile);
     KindCount = catalogue.KindCount;
     cmbOpisanie->clear();
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(catalogue.Names.size()));
     for (const std::string& name : catalogue.Names)
-        cmbOpisanie->addItem(DisplayText(name));
+        names.append(DisplayText(name));
+    // One insertion for the whole list: a base may name a great many kinds.
+    cmbOpisanie->addItems(names);
     if (cmbOpisanie->count() > 0)
         cmbOpisanie->setCurrentIndex(0);
     RandomSource.SeedRandom(ClockSeed());

@@ -47,6 +47,23 @@ wait_window() { # name -> window id
   return 1
 }
 
+# Starts the program and waits for a window of that name; sets app_pid and
+# found (the window's id). Now and then the X server refuses a new client
+# outright: that start is tried again, and said so, rather than failing.
+launch() { # name
+  local attempt
+  for attempt in 1 2 3; do
+    (cd / && exec "$work/app/kvirlan") >"$work/program.log" 2>&1 &
+    app_pid=$!
+    found=$(wait_window "$1") && return 0
+    kill -0 "$app_pid" 2>/dev/null || ! grep -q 'could not connect to display' "$work/program.log" \
+      && { cat "$work/program.log"; return 1; }
+    echo "note: the X server refused the program (start $attempt); starting it again"
+    wait "$app_pid" 2>/dev/null
+  done
+  return 1
+}
+
 window_at() { # x y -> id of the top-level window under the point, 0 for none
   xdotool mousemove --sync "$1" "$2" 2>/dev/null || xdotool mousemove "$1" "$2"
   sleep 0.2
@@ -67,9 +84,8 @@ click_at() { # window-relative x y of window $win
 }
 
 # --- a normal run -----------------------------------------------------------
-(cd / && exec "$work/app/kvirlan") &
-app_pid=$!
-win=$(wait_window '^Квирлан$') || { fail "the main window did not appear"; exit 1; }
+launch '^Квирлан$' || { fail "the main window did not appear"; exit 1; }
+win=$found
 sleep 0.5
 read -r wx wy < <(geometry "$win")
 pass "window $win at $wx,$wy"
@@ -126,9 +142,8 @@ app_pid=""
 
 # --- a start without a base --------------------------------------------------
 rm "$work/app/base.kvl"
-(cd / && exec "$work/app/kvirlan") &
-app_pid=$!
-box=$(wait_window '^Ошибка$') || fail "no error box without a base"
+box=""
+launch '^Ошибка$' && box=$found || fail "no error box without a base"
 if [ -n "$box" ]; then
   main_shown=$(xdotool search --onlyvisible --name '^Квирлан$' 2>/dev/null | head -n1)
   [ -z "$main_shown" ] && pass "the box comes before the main window is shown" \

@@ -136,12 +136,25 @@ expect_box() { # what name-regex
 }
 
 start_app() { # dir [command prefix...]; sets app_pid and win
-  local dir=$1
+  local dir=$1 attempt
   shift
-  (cd / && exec "$@" "$dir/kvirlan") >>"$work/program.log" 2>&1 &
-  app_pid=$!
-  win=$(wait_window '^Квирлан$') || { win=""; return 1; }
-  sleep 0.5
+  # Now and then the X server refuses a new client outright; that start is
+  # tried again, and said so, rather than failing the case.
+  for attempt in 1 2 3; do
+    (cd / && exec "$@" "$dir/kvirlan") >"$work/start.log" 2>&1 &
+    app_pid=$!
+    if win=$(wait_window '^Квирлан$'); then
+      cat "$work/start.log" >>"$work/program.log"
+      sleep 0.5
+      return 0
+    fi
+    win=""
+    cat "$work/start.log" >>"$work/program.log"
+    alive || ! grep -q 'could not connect to display' "$work/start.log" && return 1
+    echo "note: the X server refused the program (start $attempt); starting it again"
+    wait "$app_pid" 2>/dev/null
+  done
+  return 1
 }
 
 # "Выход" ends the program with exit code 0.
