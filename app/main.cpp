@@ -1,7 +1,6 @@
 #include "ufrmMain.h"
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     TApplication application(argc, argv);
     return application.Run();
 }

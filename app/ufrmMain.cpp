@@ -1,7 +1,7 @@
 #include "ufrmMain.h"
 
-#include "UrlLabel.h"
 #include "Ufileutils.h"
+#include "UrlLabel.h"
 #include "Utcoolini.h"
 #include "credits.h"
 #include "uDisplayText.h"
@@ -37,24 +37,21 @@ const char* const kTitle = "Квирлан";
 
 // The design font does not exist here; this metric-compatible sans stands in
 // for it at the same 11-pixel character height.
-QFont FormFont()
-{
+QFont FormFont() {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     return font;
 }
 
-QFont BoldFont()
-{
+QFont BoldFont() {
     QFont font = FormFont();
     font.setBold(true);
     return font;
 }
 
 // Link looks: grey (114, 114, 114), underlined while the pointer is away.
-TLinkFont LinkFont(bool underline)
-{
+TLinkFont LinkFont(bool underline) {
     QFont font = FormFont();
     font.setUnderline(underline);
     return {font, QColor(114, 114, 114)};
@@ -64,37 +61,31 @@ TLinkFont LinkFont(bool underline)
 class TItemHeightDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         return {QStyledItemDelegate::sizeHint(option, index).width(), 13};
     }
 };
 
-QRgb ToRgb(TColor color)
-{
+QRgb ToRgb(TColor color) {
     return qRgb(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
                 static_cast<int>((color >> 16) & 0xFF));
 }
 
-QByteArray Bytes(const std::string& text)
-{
+QByteArray Bytes(const std::string& text) {
     return {text.data(), static_cast<qsizetype>(text.size())};
 }
 
-void ModalErrorBox(const QString& text, const QString& caption)
-{
+void ModalErrorBox(const QString& text, const QString& caption) {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
     box.exec();
 }
 
-TMessageBoxProc& MessageBoxProc()
-{
+TMessageBoxProc& MessageBoxProc() {
     static TMessageBoxProc proc = ModalErrorBox;
     return proc;
 }
 
-std::string& ExeNameOverride()
-{
+std::string& ExeNameOverride() {
     static std::string name;
     return name;
 }
@@ -102,8 +93,7 @@ std::string& ExeNameOverride()
 // A plain label placed at its design position; it grows to the right with
 // its text.
 QLabel* PlaceLabel(QWidget* parent, int left, int top, const QString& text,
-                   const QFont& font = FormFont())
-{
+                   const QFont& font = FormFont()) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
@@ -113,8 +103,7 @@ QLabel* PlaceLabel(QWidget* parent, int left, int top, const QString& text,
     return label;
 }
 
-TUrlLabel* PlaceLink(QWidget* parent, int left, int top, const char* caption, std::string url)
-{
+TUrlLabel* PlaceLink(QWidget* parent, int left, int top, const char* caption, std::string url) {
     auto* link = new TUrlLabel(parent);
     link->SetFont(LinkFont(true));
     link->SetFontEnter(LinkFont(false));
@@ -128,16 +117,13 @@ TUrlLabel* PlaceLink(QWidget* parent, int left, int top, const char* caption, st
     return link;
 }
 
-template <class Control>
-Control* Place(QWidget* parent, int left, int top, int width, int height)
-{
+template <class Control> Control* Place(QWidget* parent, int left, int top, int width, int height) {
     auto* control = new Control(parent);
     control->setGeometry(left, top, width, height);
     return control;
 }
 
-QPushButton* PlaceButton(QWidget* parent, int left, int top, const char* caption)
-{
+QPushButton* PlaceButton(QWidget* parent, int left, int top, const char* caption) {
     auto* button = Place<QPushButton>(parent, left, top, 75, 25);
     button->setText(QString::fromUtf8(caption));
     button->setAutoDefault(false);
@@ -146,9 +132,7 @@ QPushButton* PlaceButton(QWidget* parent, int left, int top, const char* caption
 
 // Runs code whose exceptions go to the standard exception display; true when
 // it ran to its end.
-template <class Code>
-bool Guard(Code&& code)
-{
+template <class Code> bool Guard(Code&& code) {
     try {
         code();
         return true;
@@ -163,56 +147,46 @@ bool Guard(Code&& code)
 // Qt's signal delivery is not exception-safe (an exception thrown through it
 // leaks and can leave a button half pressed), so a clicked handler's
 // exception is shown right where the handler returns.
-template <class Handler>
-auto Guarded(TfrmMain* form, Handler handler)
-{
+template <class Handler> auto Guarded(TfrmMain* form, Handler handler) {
     return [form, handler] { Guard([&] { (form->*handler)(); }); };
 }
 
 } // namespace
 
-void SetMessageBoxProc(TMessageBoxProc proc)
-{
+void SetMessageBoxProc(TMessageBoxProc proc) {
     MessageBoxProc() = proc ? std::move(proc) : ModalErrorBox;
 }
 
-void SetExeName(std::string name)
-{
+void SetExeName(std::string name) {
     ExeNameOverride() = std::move(name);
 }
 
-std::string ExeName()
-{
+std::string ExeName() {
     if (!ExeNameOverride().empty())
         return ExeNameOverride();
     return QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
 }
 
-void ErrorBox(const QString& text)
-{
+void ErrorBox(const QString& text) {
     MessageBoxProc()(text, QString::fromUtf8(kErrorCaption));
 }
 
-std::string ExceptionText(const std::string& message)
-{
+std::string ExceptionText(const std::string& message) {
     if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
         return message + '.';
     return message;
 }
 
-void ShowException(const std::string& message)
-{
+void ShowException(const std::string& message) {
     MessageBoxProc()(DisplayText(ExceptionText(message)), QString::fromUtf8(kTitle));
 }
 
-std::string ExtractFilePath(const std::string& path)
-{
+std::string ExtractFilePath(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-QRegion CreateRegionFromBitmap(const QImage& bitmap, TColor keyColor)
-{
+QRegion CreateRegionFromBitmap(const QImage& bitmap, TColor keyColor) {
     const int width = bitmap.width();
     const int height = bitmap.height();
     QRegion region(0, 0, width, height);
@@ -233,8 +207,7 @@ QRegion CreateRegionFromBitmap(const QImage& bitmap, TColor keyColor)
     return region;
 }
 
-void ShapeForm(QLabel* image, TColor keyColor, QWidget* form)
-{
+void ShapeForm(QLabel* image, TColor keyColor, QWidget* form) {
     try {
         if (image == nullptr || form == nullptr)
             return;
@@ -247,30 +220,29 @@ void ShapeForm(QLabel* image, TColor keyColor, QWidget* form)
     }
 }
 
-TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint)
-{
+TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint) {
     setWindowTitle(QString::fromUtf8(kTitle));
     setFont(FormFont());
     setFixedSize(270, 350);
     BuildLayout();
 }
 
-void TfrmMain::BuildLayout()
-{
+void TfrmMain::BuildLayout() {
     // Creation order is stacking order: the picture at the bottom, the labels
     // over it, the input controls on top.
     imgMain = Place<QLabel>(this, 0, 0, 270, 350);
     imgMain->setPixmap(QPixmap(QStringLiteral(":/background.png")));
     imgMain->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    lbl1 = PlaceLabel(this, 88, 32, QString::fromUtf8("Автор: ") + QString::fromUtf8(Credits::author),
-                      BoldFont());
+    lbl1 =
+        PlaceLabel(this, 88, 32, QString::fromUtf8("Автор: ") + QString::fromUtf8(Credits::author),
+                   BoldFont());
     lbl4 = PlaceLabel(this, 88, 80,
                       QString::fromUtf8("Словарь: ") + QString::fromUtf8(Credits::dictionaryAuthor),
                       BoldFont());
     UrlWeb = PlaceLink(this, 144, 48, Credits::webHost, std::string("http://") + Credits::webHost);
-    UrlMail1 = PlaceLink(this, 144, 64, Credits::authorMail,
-                         std::string("mailto:") + Credits::authorMail);
+    UrlMail1 =
+        PlaceLink(this, 144, 64, Credits::authorMail, std::string("mailto:") + Credits::authorMail);
     UrlMail2 = PlaceLink(this, 144, 96, Credits::dictionaryMail,
                          std::string("mailto:") + Credits::dictionaryMail);
     lbl2 = PlaceLabel(this, 104, 48, QStringLiteral("web:"));
@@ -307,8 +279,7 @@ void TfrmMain::BuildLayout()
         source->installEventFilter(this);
 }
 
-void TfrmMain::setVisible(bool visible)
-{
+void TfrmMain::setVisible(bool visible) {
     // The show handler runs before the window reaches the screen, so a
     // missing base is reported without the window ever flashing up.
     if (visible && !FShown) {
@@ -322,14 +293,12 @@ void TfrmMain::setVisible(bool visible)
     QWidget::setVisible(visible);
 }
 
-void TfrmMain::Close()
-{
+void TfrmMain::Close() {
     FClosed = true;
     close();
 }
 
-void TfrmMain::FormShow()
-{
+void TfrmMain::FormShow() {
     ShapeForm(imgMain, clKeyColor, frmMain);
     AppPath = ExtractFilePath(ExeName());
     BaseFile = AppPath + "base.kvl";
@@ -352,8 +321,7 @@ void TfrmMain::FormShow()
     RandomSource.SeedRandom(ClockSeed());
 }
 
-void TfrmMain::btnNewClick()
-{
+void TfrmMain::btnNewClick() {
     if (!FileExists(BaseFile)) {
         ErrorBox(QString::fromUtf8(kNoBaseMessage));
         return;
@@ -369,8 +337,7 @@ void TfrmMain::btnNewClick()
     editCurRugan->setCursorPosition(0);
 }
 
-void TfrmMain::btnSaveClick()
-{
+void TfrmMain::btnSaveClick() {
     std::vector<std::string> entries;
     entries.reserve(static_cast<std::size_t>(lstRugani->count()));
     for (int i = 0; i < lstRugani->count(); ++i)
@@ -378,14 +345,12 @@ void TfrmMain::btnSaveClick()
     SavePhraseFile(AppPath + "Narabotannoe.txt", entries);
 }
 
-void TfrmMain::btnExitClick()
-{
+void TfrmMain::btnExitClick() {
     Close();
 }
 
 void TfrmMain::imgMainMouseDown(QWidget* /*sender*/, Qt::MouseButton button,
-                                Qt::KeyboardModifiers /*shift*/, QPoint /*pos*/)
-{
+                                Qt::KeyboardModifiers /*shift*/, QPoint /*pos*/) {
     if (button != Qt::LeftButton)
         return;
     QWindow* window = windowHandle();
@@ -397,8 +362,7 @@ void TfrmMain::imgMainMouseDown(QWidget* /*sender*/, Qt::MouseButton button,
     FDragWindow = pos();
 }
 
-bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
-{
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     auto* source = qobject_cast<QWidget*>(watched);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -430,8 +394,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
-{
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // The title goes on the main window only: as the application's display
     // name, X11 would append it to every box's caption.
     setApplicationName(QStringLiteral("Kvirlan"));
@@ -446,15 +409,13 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
     });
 }
 
-TApplication::~TApplication()
-{
+TApplication::~TApplication() {
     SetShowErrorProc(nullptr);
     FMainForm.reset();
     frmMain = nullptr;
 }
 
-int TApplication::Run()
-{
+int TApplication::Run() {
     Guard([this] {
         FMainForm = std::make_unique<TfrmMain>();
         frmMain = FMainForm.get();
@@ -465,8 +426,7 @@ int TApplication::Run()
     return 0;
 }
 
-bool TApplication::notify(QObject* receiver, QEvent* event)
-{
+bool TApplication::notify(QObject* receiver, QEvent* event) {
     bool result = false;
     Guard([&] { result = QApplication::notify(receiver, event); });
     return result;

@@ -14,8 +14,7 @@
 namespace {
 
 // The file the store reads; one per process, removed when the process ends.
-const std::string& ScratchFile()
-{
+const std::string& ScratchFile() {
     static const std::string path = [] {
         std::string name = "/dev/shm/kvirlan-store-fuzz-" + std::to_string(::getpid()) + ".ini";
         std::atexit([] { std::remove(ScratchFile().c_str()); });
@@ -32,8 +31,7 @@ struct TLookup {
 // The lookups the input seems to offer: each line with an "=" under the
 // bracketed name before it. Loose on purpose (no trimming, any brackets), so
 // that near-misses are read too.
-std::vector<TLookup> CollectLookups(std::string_view text)
-{
+std::vector<TLookup> CollectLookups(std::string_view text) {
     std::vector<TLookup> lookups;
     std::string section;
     while (!text.empty() && lookups.size() < 48) {
@@ -53,8 +51,7 @@ std::vector<TLookup> CollectLookups(std::string_view text)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     // A run that cannot write its input would test nothing: stop loudly.
     FILE* out = std::fopen(ScratchFile().c_str(), "wb");
@@ -71,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t total = 0;
         for (const TLookup& lookup : lookups) {
             total += store.ReadString(lookup.Section, lookup.Key, "default").size();
-            total += static_cast<std::size_t>(store.ReadInteger(lookup.Section, lookup.Key, -1) & 1);
+            total +=
+                static_cast<std::size_t>(store.ReadInteger(lookup.Section, lookup.Key, -1) & 1);
         }
         if (total == static_cast<std::size_t>(-1))
             __builtin_trap();

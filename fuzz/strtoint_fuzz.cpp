@@ -8,8 +8,7 @@
 
 namespace {
 
-int DigitValue(char c)
-{
+int DigitValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -19,8 +18,7 @@ int DigitValue(char c)
     return -1;
 }
 
-std::optional<std::int32_t> Reference(const std::string& text)
-{
+std::optional<std::int32_t> Reference(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ')
         ++i;
@@ -64,8 +62,7 @@ std::optional<std::int32_t> Reference(const std::string& text)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 64)
         return 0;
     const std::string text(reinterpret_cast<const char*>(data), size);

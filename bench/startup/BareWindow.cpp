@@ -6,8 +6,7 @@
 #include <QWidget>
 #include <cstring>
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QWidget window(nullptr, Qt::FramelessWindowHint);
     window.setFixedSize(270, 350);

@@ -1,8 +1,8 @@
 #include "ufrmMain.h"
 
 #include <QImage>
-#include <cstring>
 #include <QLabel>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,8 +12,7 @@ const QRgb kBeige = qRgb(236, 233, 216);
 
 // A picture from rows of characters: 'k' is the key colour, '.' beige,
 // anything else a colour of its own.
-QImage Picture(std::initializer_list<const char*> rows)
-{
+QImage Picture(std::initializer_list<const char*> rows) {
     const int width = static_cast<int>(std::strlen(*rows.begin()));
     QImage image(width, static_cast<int>(rows.size()), QImage::Format_RGB32);
     int y = 0;
@@ -28,8 +27,7 @@ QImage Picture(std::initializer_list<const char*> rows)
 }
 
 // The region as rows of characters, '#' inside, ' ' cut out.
-std::vector<std::string> Rows(const QRegion& region, int width, int height)
-{
+std::vector<std::string> Rows(const QRegion& region, int width, int height) {
     std::vector<std::string> rows;
     for (int y = 0; y < height; ++y) {
         std::string row;
@@ -40,8 +38,7 @@ std::vector<std::string> Rows(const QRegion& region, int width, int height)
     return rows;
 }
 
-long long Area(const QRegion& region)
-{
+long long Area(const QRegion& region) {
     long long area = 0;
     for (const QRect& rect : region)
         area += static_cast<long long>(rect.width()) * rect.height();
@@ -54,8 +51,7 @@ struct RegionCase {
     std::vector<std::string> expected;
 };
 
-TEST(CreateRegionFromBitmap, CutsExactlyTheKeyColouredRuns)
-{
+TEST(CreateRegionFromBitmap, CutsExactlyTheKeyColouredRuns) {
     const RegionCase cases[] = {
         {"no key colour keeps the rectangle", {"....", ".ab."}, {"####", "####"}},
         {"a lone pixel between others", {".k.", "a.b"}, {"# #", "###"}},
@@ -71,24 +67,23 @@ TEST(CreateRegionFromBitmap, CutsExactlyTheKeyColouredRuns)
     }
 }
 
-TEST(CreateRegionFromBitmap, OnlyTheExactKeyColourIsCut)
-{
+TEST(CreateRegionFromBitmap, OnlyTheExactKeyColourIsCut) {
     QImage image(3, 1, QImage::Format_RGB32);
     image.setPixel(0, 0, qRgb(0, 255, 254));
     image.setPixel(1, 0, qRgb(1, 255, 255));
     image.setPixel(2, 0, kCyan);
-    EXPECT_EQ(Rows(CreateRegionFromBitmap(image, clKeyColor), 3, 1), std::vector<std::string>{"## "});
+    EXPECT_EQ(Rows(CreateRegionFromBitmap(image, clKeyColor), 3, 1),
+              std::vector<std::string>{"## "});
     // The key is the layout's colour value, red in the lowest byte.
-    EXPECT_EQ(Rows(CreateRegionFromBitmap(image, 0x00FEFF00), 3, 1), std::vector<std::string>{" ##"});
+    EXPECT_EQ(Rows(CreateRegionFromBitmap(image, 0x00FEFF00), 3, 1),
+              std::vector<std::string>{" ##"});
 }
 
-TEST(CreateRegionFromBitmap, AnEmptyPictureGivesAnEmptyRegion)
-{
+TEST(CreateRegionFromBitmap, AnEmptyPictureGivesAnEmptyRegion) {
     EXPECT_TRUE(CreateRegionFromBitmap(QImage(), clKeyColor).isEmpty());
 }
 
-TEST(CreateRegionFromBitmap, ShippedPictureLosesItsKeyPixels)
-{
+TEST(CreateRegionFromBitmap, ShippedPictureLosesItsKeyPixels) {
     const QImage picture(QStringLiteral(":/background.png"));
     ASSERT_EQ(picture.size(), QSize(270, 350));
     long long keyPixels = 0;
@@ -103,8 +98,7 @@ TEST(CreateRegionFromBitmap, ShippedPictureLosesItsKeyPixels)
     EXPECT_TRUE(region.contains(QPoint(135, 200)));
 }
 
-TEST(ShapeForm, CutsTheWindowAndNeverThrows)
-{
+TEST(ShapeForm, CutsTheWindowAndNeverThrows) {
     QWidget form;
     QLabel image(&form);
     image.setPixmap(QPixmap::fromImage(Picture({"k..", "...", "..k"})));

@@ -34,23 +34,20 @@ const std::string kBase = "[Config]\r\nCount=2\r\n"
 
 class MainForm : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SetExeName((dir / "kvirlan").string());
         SetMessageBoxProc([this](const QString& text, const QString& caption) {
             boxes.push_back({text, caption});
         });
         frmMain = &form;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         frmMain = nullptr;
         SetMessageBoxProc(nullptr);
         SetExeName({});
     }
 
-    void Click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton)
-    {
+    void Click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton) {
         const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
         QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), button, button,
                           Qt::NoModifier);
@@ -60,8 +57,7 @@ protected:
         QApplication::sendEvent(widget, &release);
     }
 
-    std::vector<std::string> Entries() const
-    {
+    std::vector<std::string> Entries() const {
         std::vector<std::string> entries;
         for (int i = 0; i < form.lstRugani->count(); ++i)
             entries.push_back(
@@ -77,8 +73,7 @@ protected:
 
 const QString kNoBase = QString::fromUtf8("Для работы программы необходима база: base.kvl");
 
-TEST_F(MainForm, ShowFillsTheKindListAndSelectsTheFirst)
-{
+TEST_F(MainForm, ShowFillsTheKindListAndSelectsTheFirst) {
     WriteBytes(dir / "base.kvl", kBase);
     form.show();
     EXPECT_TRUE(form.isVisible());
@@ -93,8 +88,7 @@ TEST_F(MainForm, ShowFillsTheKindListAndSelectsTheFirst)
     EXPECT_FALSE(form.mask().isEmpty()) << "the window takes the picture's outline";
 }
 
-TEST_F(MainForm, MissingBaseIsReportedAndTheWindowNeverShows)
-{
+TEST_F(MainForm, MissingBaseIsReportedAndTheWindowNeverShows) {
     form.cmbOpisanie->addItem(QStringLiteral("untouched"));
     form.show();
     ASSERT_EQ(boxes.size(), 1u);
@@ -114,8 +108,7 @@ TEST_F(MainForm, MissingBaseIsReportedAndTheWindowNeverShows)
     EXPECT_FALSE(second.isVisible());
 }
 
-TEST_F(MainForm, PressAppendsThePhraseAndShowsIt)
-{
+TEST_F(MainForm, PressAppendsThePhraseAndShowsIt) {
     WriteBytes(dir / "base.kvl", kBase);
     form.show();
     form.lstRugani->addItem(QStringLiteral("older"));
@@ -134,8 +127,7 @@ TEST_F(MainForm, PressAppendsThePhraseAndShowsIt)
     EXPECT_EQ(form.editCurRugan->text(), QString());
 }
 
-TEST_F(MainForm, PressWithoutBaseChangesNothingUntilItIsBack)
-{
+TEST_F(MainForm, PressWithoutBaseChangesNothingUntilItIsBack) {
     WriteBytes(dir / "base.kvl", kBase);
     form.show();
     Click(form.btnNew);
@@ -151,8 +143,7 @@ TEST_F(MainForm, PressWithoutBaseChangesNothingUntilItIsBack)
     EXPECT_EQ(Entries().size(), 2u);
 }
 
-TEST_F(MainForm, SaveWritesTheEntriesOwnBytes)
-{
+TEST_F(MainForm, SaveWritesTheEntriesOwnBytes) {
     WriteBytes(dir / "base.kvl", kBase);
     form.show();
     Click(form.btnSave);
@@ -165,8 +156,7 @@ TEST_F(MainForm, SaveWritesTheEntriesOwnBytes)
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(MainForm, AnEscapingExceptionIsShownAndTheProgramGoesOn)
-{
+TEST_F(MainForm, AnEscapingExceptionIsShownAndTheProgramGoesOn) {
     WriteBytes(dir / "base.kvl", kBase);
     form.show();
     Click(form.btnNew);
@@ -174,18 +164,16 @@ TEST_F(MainForm, AnEscapingExceptionIsShownAndTheProgramGoesOn)
     AppPath = target;
     Click(form.btnSave);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QString::fromStdString("Cannot create file " + target +
-                                                    "Narabotannoe.txt."));
+    EXPECT_EQ(boxes[0].text,
+              QString::fromStdString("Cannot create file " + target + "Narabotannoe.txt."));
     EXPECT_EQ(boxes[0].caption, QString::fromUtf8("Квирлан"));
     Click(form.btnNew);
     EXPECT_EQ(Entries().size(), 2u);
 }
 
-TEST_F(MainForm, TheApplicationShowsWhatEscapesAnEventHandler)
-{
+TEST_F(MainForm, TheApplicationShowsWhatEscapesAnEventHandler) {
     struct Thrower : QObject {
-        bool eventFilter(QObject*, QEvent* event) override
-        {
+        bool eventFilter(QObject*, QEvent* event) override {
             if (event->type() == QEvent::User)
                 throw std::runtime_error("Event handler failed");
             return false;
@@ -200,8 +188,7 @@ TEST_F(MainForm, TheApplicationShowsWhatEscapesAnEventHandler)
     EXPECT_EQ(boxes[0].caption, QString::fromUtf8("Квирлан"));
 }
 
-TEST_F(MainForm, ExitClosesWithoutAQuestion)
-{
+TEST_F(MainForm, ExitClosesWithoutAQuestion) {
     WriteBytes(dir / "base.kvl", kBase);
     form.show();
     Click(form.btnNew);
@@ -210,8 +197,7 @@ TEST_F(MainForm, ExitClosesWithoutAQuestion)
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(MainForm, LayoutKeysAndLooks)
-{
+TEST_F(MainForm, LayoutKeysAndLooks) {
     EXPECT_EQ(form.size(), QSize(270, 350));
     EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("Квирлан"));
@@ -234,7 +220,7 @@ TEST_F(MainForm, LayoutKeysAndLooks)
     QApplication::setActiveWindow(&form);
     EXPECT_EQ(QApplication::focusWidget(), form.btnNew);
     const std::vector<QWidget*> order = {form.editCurRugan, form.cmbOpisanie, form.lstRugani,
-                                         form.btnExit, form.btnSave, form.btnNew};
+                                         form.btnExit,      form.btnSave,     form.btnNew};
     for (QWidget* next : order) {
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         QApplication::sendEvent(QApplication::focusWidget(), &tab);
@@ -242,8 +228,7 @@ TEST_F(MainForm, LayoutKeysAndLooks)
     }
 }
 
-TEST_F(MainForm, LeftPressOnPictureOrPlainLabelDragsTheWindow)
-{
+TEST_F(MainForm, LeftPressOnPictureOrPlainLabelDragsTheWindow) {
     WriteBytes(dir / "base.kvl", kBase);
     form.show();
     form.move(100, 100);
@@ -260,8 +245,8 @@ TEST_F(MainForm, LeftPressOnPictureOrPlainLabelDragsTheWindow)
                          Qt::NoButton, button, Qt::NoModifier);
         QApplication::sendEvent(source, &move);
         // Released away from the control, so that a link label takes no click.
-        QMouseEvent release(QEvent::MouseButtonRelease, at + QPointF(30, 20), from + QPointF(30, 20),
-                            button, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at + QPointF(30, 20),
+                            from + QPointF(30, 20), button, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(source, &release);
         // The platform reports the window's new place through the event queue.
         QApplication::processEvents();
@@ -280,8 +265,7 @@ TEST_F(MainForm, LeftPressOnPictureOrPlainLabelDragsTheWindow)
     EXPECT_EQ(form.pos(), QPoint(190, 160));
 }
 
-TEST(ExceptionText, AppendsAFullStopAfterLettersAndDigits)
-{
+TEST(ExceptionText, AppendsAFullStopAfterLettersAndDigits) {
     const std::pair<std::string, std::string> cases[] = {
         {"Stream write error", "Stream write error."},
         {"Error 5", "Error 5."},
@@ -296,15 +280,13 @@ TEST(ExceptionText, AppendsAFullStopAfterLettersAndDigits)
         EXPECT_EQ(ExceptionText(message), shown) << message;
 }
 
-TEST(ExtractFilePath, KeepsTheTrailingDelimiter)
-{
+TEST(ExtractFilePath, KeepsTheTrailingDelimiter) {
     EXPECT_EQ(ExtractFilePath("/opt/kvirlan/kvirlan"), "/opt/kvirlan/");
     EXPECT_EQ(ExtractFilePath("/kvirlan"), "/");
     EXPECT_EQ(ExtractFilePath("kvirlan"), "");
 }
 
-TEST(DisplayText, DecodesUtf8OrWindows1251)
-{
+TEST(DisplayText, DecodesUtf8OrWindows1251) {
     EXPECT_EQ(DisplayText("\xCA\xEE\xF2 \xB8\xA8"), QString::fromUtf8("Кот ёЁ"));
     EXPECT_EQ(DisplayText("Кот"), QString::fromUtf8("Кот"));
     EXPECT_EQ(DisplayText("plain"), QStringLiteral("plain"));

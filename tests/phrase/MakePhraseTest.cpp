@@ -2,8 +2,8 @@
 
 #include "PhraseTestUtil.h"
 
-#include <gtest/gtest.h>
 #include "Utcoolini.h"
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
