@@ -1,9 +1,12 @@
 #include "BaseGenerator.h"
 
 #include <array>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <stdexcept>
 #include <string_view>
+#include <unistd.h>
 
 namespace {
 
@@ -104,4 +107,27 @@ void WriteBase(const std::string& path, const TBaseShape& shape, std::uint32_t s
     if (!file) {
         throw std::runtime_error("WriteBase: cannot write " + path);
     }
+}
+
+std::int64_t ReadAndCountLines(const std::string& path) {
+    static std::array<char, 64 * 1024> block;
+    const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0) {
+        return -1;
+    }
+    std::int64_t lines = 0;
+    for (;;) {
+        const ssize_t count = ::read(handle, block.data(), block.size());
+        if (count <= 0) {
+            break;
+        }
+        const char* at = block.data();
+        const char* end = at + count;
+        while (const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
+            ++lines;
+            at = static_cast<const char*>(lf) + 1;
+        }
+    }
+    ::close(handle);
+    return lines;
 }

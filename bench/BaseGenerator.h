@@ -23,3 +23,7 @@ std::string GenerateBase(const TBaseShape& shape, std::uint32_t seed = 1);
 
 // Writes GenerateBase(shape, seed) to path; throws std::runtime_error when it cannot.
 void WriteBase(const std::string& path, const TBaseShape& shape, std::uint32_t seed = 1);
+
+// The floor every loader is measured against: reads the file in 64 KiB blocks
+// and counts its lines with memchr. -1 when the file cannot be opened.
+std::int64_t ReadAndCountLines(const std::string& path);

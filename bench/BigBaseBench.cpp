@@ -178,29 +178,11 @@ void BM_StoreConstruction(benchmark::State& state) {
 
 // The floor: read the file in 64 KiB blocks and count its lines with memchr.
 void BM_ReadAndCountLines(benchmark::State& state) {
-    Base();
-    static std::array<char, 64 * 1024> block;
     for (auto _ : state) {
-        const int handle = ::open(Base().Path().c_str(), O_RDONLY | O_CLOEXEC);
-        if (handle < 0) {
+        if (ReadAndCountLines(Base().Path()) < 0) {
             state.SkipWithError("cannot open the base");
             return;
         }
-        std::size_t lines = 0;
-        for (;;) {
-            const ssize_t count = ::read(handle, block.data(), block.size());
-            if (count <= 0) {
-                break;
-            }
-            const char* at = block.data();
-            const char* end = at + count;
-            while (const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
-                ++lines;
-                at = static_cast<const char*>(lf) + 1;
-            }
-        }
-        ::close(handle);
-        benchmark::DoNotOptimize(lines);
     }
     CountBytes(state);
 }

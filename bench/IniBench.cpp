@@ -126,24 +126,8 @@ void BM_InihReader(benchmark::State& state, TBaseSize size) {
 // The floor: read the file in 64 KiB blocks and count its lines with memchr.
 void BM_ReadAndCountLines(benchmark::State& state, TBaseSize size) {
     const std::string& path = Bases().Path(size);
-    static std::array<char, 64 * 1024> block;
     for (auto _ : state) {
-        const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        std::size_t lines = 0;
-        for (;;) {
-            const ssize_t count = ::read(handle, block.data(), block.size());
-            if (count <= 0) {
-                break;
-            }
-            const char* at = block.data();
-            const char* end = at + count;
-            while (const void* lf = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
-                ++lines;
-                at = static_cast<const char*>(lf) + 1;
-            }
-        }
-        ::close(handle);
-        benchmark::DoNotOptimize(lines);
+        benchmark::DoNotOptimize(ReadAndCountLines(path));
     }
     CountBytes(state, path);
 }

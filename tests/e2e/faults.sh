@@ -5,53 +5,16 @@
 # Usage: faults.sh PATH_TO_KVIRLAN
 set -uo pipefail
 program=$1
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-win=""
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 mounted=""
-failures=0
-
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  [ -n "$mounted" ] && umount -l "$mounted" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-skip() { echo "skip: $*"; }
+cleanup_extra=unmount
+unmount() { [ -n "$mounted" ] && umount -l "$mounted" 2>/dev/null; }
 
 # The unprivileged user of the last case must reach the program's folder.
 chmod 755 "$work"
-
-# A display of our own; -displayfd picks a free number. Access control is off
-# (-ac) so that a program started as another user may connect; the server
-# listens on local sockets only.
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ac >"$work/xvfb.log" 2>&1 3>"$work/display" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-export QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY
-
-# One kind of two slots, one alternative each, so every phrase is known:
-# "Кот" and " учёный" in Windows-1251.
-base_text='[Config]\r\nCount=1\r\n[1]\r\nname=Test\r\nCount=2\r\n[1.1]\r\nCount=1\r\n1=\xca\xee\xf2\r\n[1.2]\r\nCount=1\r\n1=" \xf3\xf7\xb8\xed\xfb\xe9"\r\n'
-phrase='\xca\xee\xf2 \xf3\xf7\xb8\xed\xfb\xe9\r\n'
-
-# A folder holding the program and its base, as the program expects.
-make_app() { # dir
-  mkdir -p "$1"
-  cp "$program" "$1/kvirlan"
-  printf "$base_text" >"$1/base.kvl"
-}
+# Access control is off (-ac) so that a program started as another user may
+# connect; the server listens on local sockets only.
+start_xvfb -ac
 
 # Saves, and waits until the file holds exactly `count` phrases of the base,
 # each with CR LF. A file that holds them already is removed first, so that
@@ -64,16 +27,6 @@ saves_phrases() { # file count
   press_save
   for _ in $(seq 50); do
     cmp -s "$1" "$expected" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-wait_window() { # name -> window id
-  local id
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
   done
   return 1
@@ -92,36 +45,6 @@ wait_box() { # name regex -> id of a visible window so named that is not $win
   return 1
 }
 
-is_visible() { # id
-  xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
-}
-
-alive() { kill -0 "$app_pid" 2>/dev/null; }
-
-# OK by its default button, then wait until the box has gone.
-dismiss() { # id
-  xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null
-  xdotool key --clearmodifiers Return
-  for _ in $(seq 50); do is_visible "$1" || return 0; sleep 0.1; done
-  return 1
-}
-
-geometry() { # id -> "X Y"
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  echo "$X $Y"
-}
-
-click_at() { # window-relative x y of window $win
-  read -r wx wy < <(geometry "$win")
-  xdotool mousemove "$((wx + $1))" "$((wy + $2))"
-  sleep 0.2
-  xdotool click 1
-  sleep 0.5
-}
-
-press_new() { click_at 52 327; }
-press_save() { click_at 135 327; }
-
 # A press expected to bring up a box: checks it, dismisses it and checks that
 # the program is still there.
 expect_box() { # what name-regex
@@ -135,43 +58,17 @@ expect_box() { # what name-regex
   alive && is_visible "$win" && pass "$1: the program goes on" || fail "$1: the program is gone"
 }
 
-start_app() { # dir [command prefix...]; sets app_pid and win
-  local dir=$1 attempt
-  shift
-  # Now and then the X server refuses a new client outright; that start is
-  # tried again, and said so, rather than failing the case.
-  for attempt in 1 2 3; do
-    (cd / && exec "$@" "$dir/kvirlan") >"$work/start.log" 2>&1 &
-    app_pid=$!
-    if win=$(wait_window '^Квирлан$'); then
-      cat "$work/start.log" >>"$work/program.log"
-      sleep 0.5
-      return 0
-    fi
-    win=""
-    cat "$work/start.log" >>"$work/program.log"
-    alive || ! grep -q 'could not connect to display' "$work/start.log" && return 1
-    echo "note: the X server refused the program (start $attempt); starting it again"
-    wait "$app_pid" 2>/dev/null
-  done
-  return 1
+# Starts the program from DIR, behind an optional command prefix; sets win.
+open_app() { # dir [command prefix...]
+  start_app "$1" '^Квирлан$' "${@:2}" || return 1
+  win=$found
+  sleep 0.5
 }
 
 # "Выход" ends the program with exit code 0.
 exit_app() { # what
-  local code
-  click_at 218 327
-  for _ in $(seq 50); do alive || break; sleep 0.1; done
-  if alive; then
-    fail "$1: the program did not end on Выход"
-    kill "$app_pid" 2>/dev/null
-  else
-    wait "$app_pid"
-    code=$?
-    [ "$code" = 0 ] && pass "$1: Выход ends the program with code 0" || fail "$1: exit code $code"
-  fi
-  app_pid=""
-  win=""
+  press_exit
+  expect_exit "$1: Выход"
 }
 
 leftovers() { # dir -> temporary files a save left beside its target
@@ -182,16 +79,16 @@ leftovers() { # dir -> temporary files a save left beside its target
 app="$work/app"
 out="$app/Narabotannoe.txt"
 make_app "$app"
-start_app "$app" || { fail "the main window did not appear"; cat "$work/program.log"; exit 1; }
+open_app "$app" || { fail "the main window did not appear"; cat "$work/program.log"; exit 1; }
 press_new
 saves_phrases "$out" 1 && pass "a phrase is made and saved" || fail "the first save is wrong"
 
 # (a) Each press without the base shows the message and adds nothing.
 mv "$app/base.kvl" "$work/base.away"
 press_new
-expect_box "base deleted, first press" 'Ошибка'
+expect_box "base deleted, first press" '^Ошибка$'
 press_new
-expect_box "base deleted, second press" 'Ошибка'
+expect_box "base deleted, second press" '^Ошибка$'
 saves_phrases "$out" 1 && pass "presses without the base added nothing" \
   || fail "presses without the base changed the list"
 mv "$work/base.away" "$app/base.kvl"
@@ -221,7 +118,7 @@ press_save
 expect_box "save after the directory is removed" '^Квирлан$'
 [ ! -e "$app" ] && pass "the save recreated nothing" || fail "the directory came back"
 press_new
-expect_box "press after the directory is removed" 'Ошибка'
+expect_box "press after the directory is removed" '^Ошибка$'
 exit_app "without its directory"
 
 # --- (d) the disk full --------------------------------------------------------
@@ -234,7 +131,7 @@ if mount -t tmpfs -o "size=${size_k}k,mode=0755" tmpfs "$full" 2>"$work/mount.lo
   mounted=$full
   make_app "$full"
   out="$full/Narabotannoe.txt"
-  if start_app "$full"; then
+  if open_app "$full"; then
     press_new
     saves_phrases "$out" 1 && pass "disk full: the first save is written" || fail "disk full: first save"
     cp "$out" "$work/before"
@@ -294,7 +191,7 @@ else
     fi
   fi
   out="$nobody/Narabotannoe.txt"
-  if start_app "$nobody" "${run_as[@]}"; then
+  if open_app "$nobody" "${run_as[@]}"; then
     pass "unreadable base: the window comes up"
     user=$(stat -c %u "/proc/$app_pid")
     [ "$(id -u)" != 0 ] || [ "$user" = 65534 ] && pass "unreadable base: the program runs as uid $user" \
