@@ -1,5 +1,7 @@
 #include "BaseGenerator.h"
 
+#include "TestFiles.h"
+
 #include <array>
 #include <cstring>
 #include <fcntl.h>
@@ -100,13 +102,7 @@ std::string GenerateBase(const TBaseShape& shape, std::uint32_t seed) {
 }
 
 void WriteBase(const std::string& path, const TBaseShape& shape, std::uint32_t seed) {
-    const std::string text = GenerateBase(shape, seed);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    if (!file) {
-        throw std::runtime_error("WriteBase: cannot write " + path);
-    }
+    WriteBytes(path, GenerateBase(shape, seed));
 }
 
 std::int64_t ReadAndCountLines(const std::string& path) {

@@ -4,6 +4,7 @@
 // the catalogue and making one phrase, as a ratio to the file's size.
 
 #include "BaseGenerator.h"
+#include "TestFiles.h"
 #include "Ufileutils.h"
 #include "Utcoolini.h"
 #include "uPhrases.h"
@@ -38,28 +39,16 @@ constexpr double MiB = 1024.0 * 1024.0;
 // The generated base, in a temporary directory that lives for the run.
 class TBigBase {
 public:
-    TBigBase() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kvirlan-bigbase-XXXXXX");
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary directory");
-        }
-        FDirectory = pattern;
-        FPath = (FDirectory / "base.kvl").string();
+    TBigBase() : FPath(FDirectory.File("base.kvl")) {
         WriteBase(FPath, BigBase);
         FSize = std::filesystem::file_size(FPath);
     }
-    ~TBigBase() {
-        std::error_code ignored;
-        std::filesystem::remove_all(FDirectory, ignored);
-    }
-    TBigBase(const TBigBase&) = delete;
-    TBigBase& operator=(const TBigBase&) = delete;
 
     const std::string& Path() const { return FPath; }
     std::uintmax_t Size() const { return FSize; }
 
 private:
-    std::filesystem::path FDirectory;
+    TTempDir FDirectory;
     std::string FPath;
     std::uintmax_t FSize = 0;
 };

@@ -2,6 +2,7 @@
 // against the floor of reading the file and finding its line ends.
 
 #include "BaseGenerator.h"
+#include "TestFiles.h"
 #include "Utcoolini.h"
 
 #include <INIReader.h>
@@ -28,30 +29,17 @@ enum class TBaseSize { Small, Large };
 // The generated bases, in a temporary directory that lives for the run.
 class TBases {
 public:
-    TBases() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kvirlan-bench-XXXXXX");
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary directory");
-        }
-        FDirectory = pattern;
-        FSmall = (FDirectory / "small.kvl").string();
-        FLarge = (FDirectory / "large.kvl").string();
+    TBases() : FSmall(FDirectory.File("small.kvl")), FLarge(FDirectory.File("large.kvl")) {
         WriteBase(FSmall, SmallBase);
         WriteBase(FLarge, LargeBase);
     }
-    ~TBases() {
-        std::error_code ignored;
-        std::filesystem::remove_all(FDirectory, ignored);
-    }
-    TBases(const TBases&) = delete;
-    TBases& operator=(const TBases&) = delete;
 
     const std::string& Path(TBaseSize size) const {
         return size == TBaseSize::Small ? FSmall : FLarge;
     }
 
 private:
-    std::filesystem::path FDirectory;
+    TTempDir FDirectory;
     std::string FSmall;
     std::string FLarge;
 };
