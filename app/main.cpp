@@ -1,4 +1,4 @@
-#include "ufrmMain.h"
+#include "uApplication.h"
 
 int main(int argc, char* argv[]) {
     TApplication application(argc, argv);

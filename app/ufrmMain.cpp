@@ -1,21 +1,22 @@
 #include "ufrmMain.h"
 
+#include "Credits.h"
+#include "Picture.h"
 #include "Ufileutils.h"
 #include "UrlLabel.h"
-#include "Utcoolini.h"
-#include "credits.h"
+#include "uApplication.h"
 #include "uDisplayText.h"
+#include "uFilePath.h"
+#include "uMessageBox.h"
 #include "uPhraseFile.h"
 #include "uPhrases.h"
+#include "uRandom.h"
 
 #include <QComboBox>
-#include <QFile>
-#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -23,17 +24,28 @@
 #include <QWindow>
 #include <vector>
 
+namespace {
+
+// 0xRRGGBB to the layout's 0x00BBGGRR.
+constexpr TColor FromRgb(std::uint32_t rgb) {
+    return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
+} // namespace
+
+const TColor clKeyColor = FromRgb(Picture::kKeyRgb);
+
 TfrmMain* frmMain = nullptr;
 std::string AppPath;
 std::string BaseFile;
 std::int32_t KindCount = 0;
-TRandomSource RandomSource;
 
 namespace {
 
+// Every phrase of the run draws from this one source, seeded when the form is shown.
+TRandomSource RandomSource;
+
 const char* const kNoBaseMessage = "Для работы программы необходима база: base.kvl";
-const char* const kErrorCaption = "Ошибка";
-const char* const kTitle = "Квирлан";
 
 // The design font does not exist here; this metric-compatible sans stands in
 // for it at the same 11-pixel character height.
@@ -73,21 +85,6 @@ QRgb ToRgb(TColor color) {
 
 QByteArray Bytes(const std::string& text) {
     return {text.data(), static_cast<qsizetype>(text.size())};
-}
-
-void ModalErrorBox(const QString& text, const QString& caption) {
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
-    box.exec();
-}
-
-TMessageBoxProc& MessageBoxProc() {
-    static TMessageBoxProc proc = ModalErrorBox;
-    return proc;
-}
-
-std::string& ExeNameOverride() {
-    static std::string name;
-    return name;
 }
 
 // A plain label placed at its design position; it grows to the right with
@@ -130,61 +127,14 @@ QPushButton* PlaceButton(QWidget* parent, int left, int top, const char* caption
     return button;
 }
 
-// Runs code whose exceptions go to the standard exception display; true when
-// it ran to its end.
-template <class Code> bool Guard(Code&& code) {
-    try {
-        code();
-        return true;
-    } catch (const std::exception& e) {
-        ShowException(e.what());
-    } catch (...) {
-        ShowException("Unexpected error");
-    }
-    return false;
-}
-
 // Qt's signal delivery is not exception-safe (an exception thrown through it
 // leaks and can leave a button half pressed), so a clicked handler's
 // exception is shown right where the handler returns.
 template <class Handler> auto Guarded(TfrmMain* form, Handler handler) {
-    return [form, handler] { Guard([&] { (form->*handler)(); }); };
+    return [form, handler] { RunShowingExceptions([&] { (form->*handler)(); }); };
 }
 
 } // namespace
-
-void SetMessageBoxProc(TMessageBoxProc proc) {
-    MessageBoxProc() = proc ? std::move(proc) : ModalErrorBox;
-}
-
-void SetExeName(std::string name) {
-    ExeNameOverride() = std::move(name);
-}
-
-std::string ExeName() {
-    if (!ExeNameOverride().empty())
-        return ExeNameOverride();
-    return QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
-}
-
-void ErrorBox(const QString& text) {
-    MessageBoxProc()(text, QString::fromUtf8(kErrorCaption));
-}
-
-std::string ExceptionText(const std::string& message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        return message + '.';
-    return message;
-}
-
-void ShowException(const std::string& message) {
-    MessageBoxProc()(DisplayText(ExceptionText(message)), QString::fromUtf8(kTitle));
-}
-
-std::string ExtractFilePath(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 QRegion CreateRegionFromBitmap(const QImage& bitmap, TColor keyColor) {
     const int width = bitmap.width();
@@ -223,28 +173,29 @@ void ShapeForm(QLabel* image, TColor keyColor, QWidget* form) {
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint) {
     setWindowTitle(QString::fromUtf8(kTitle));
     setFont(FormFont());
-    setFixedSize(270, 350);
+    setFixedSize(Picture::kWidth, Picture::kHeight);
     BuildLayout();
 }
 
 void TfrmMain::BuildLayout() {
     // Creation order is stacking order: the picture at the bottom, the labels
     // over it, the input controls on top.
-    imgMain = Place<QLabel>(this, 0, 0, 270, 350);
+    imgMain = Place<QLabel>(this, 0, 0, Picture::kWidth, Picture::kHeight);
     imgMain->setPixmap(QPixmap(QStringLiteral(":/background.png")));
     imgMain->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     lbl1 =
-        PlaceLabel(this, 88, 32, QString::fromUtf8("Автор: ") + QString::fromUtf8(Credits::author),
+        PlaceLabel(this, 88, 32, QString::fromUtf8("Автор: ") + QString::fromUtf8(Credits::kAuthor),
                    BoldFont());
-    lbl4 = PlaceLabel(this, 88, 80,
-                      QString::fromUtf8("Словарь: ") + QString::fromUtf8(Credits::dictionaryAuthor),
-                      BoldFont());
-    UrlWeb = PlaceLink(this, 144, 48, Credits::webHost, std::string("http://") + Credits::webHost);
-    UrlMail1 =
-        PlaceLink(this, 144, 64, Credits::authorMail, std::string("mailto:") + Credits::authorMail);
-    UrlMail2 = PlaceLink(this, 144, 96, Credits::dictionaryMail,
-                         std::string("mailto:") + Credits::dictionaryMail);
+    lbl4 = PlaceLabel(
+        this, 88, 80,
+        QString::fromUtf8("Словарь: ") + QString::fromUtf8(Credits::kDictionaryAuthor), BoldFont());
+    UrlWeb =
+        PlaceLink(this, 144, 48, Credits::kWebHost, std::string("http://") + Credits::kWebHost);
+    UrlMail1 = PlaceLink(this, 144, 64, Credits::kAuthorMail,
+                         std::string("mailto:") + Credits::kAuthorMail);
+    UrlMail2 = PlaceLink(this, 144, 96, Credits::kDictionaryMail,
+                         std::string("mailto:") + Credits::kDictionaryMail);
     lbl2 = PlaceLabel(this, 104, 48, QStringLiteral("web:"));
     lbl3 = PlaceLabel(this, 104, 64, QStringLiteral("e-mail:"));
     lbl5 = PlaceLabel(this, 104, 96, QStringLiteral("e-mail:"));
@@ -392,42 +343,4 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    // The title goes on the main window only: as the application's display
-    // name, X11 would append it to every box's caption.
-    setApplicationName(QStringLiteral("Kvirlan"));
-    setApplicationVersion(QStringLiteral("1.2.2.1"));
-    setDesktopFileName(QStringLiteral("kvirlan"));
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/kvirlan-32.png"));
-    icon.addFile(QStringLiteral(":/icons/kvirlan-64.png"));
-    setWindowIcon(icon);
-    SetShowErrorProc([](const std::string& text, const std::string& caption) {
-        MessageBoxProc()(DisplayText(text), DisplayText(caption));
-    });
-}
-
-TApplication::~TApplication() {
-    SetShowErrorProc(nullptr);
-    FMainForm.reset();
-    frmMain = nullptr;
-}
-
-int TApplication::Run() {
-    Guard([this] {
-        FMainForm = std::make_unique<TfrmMain>();
-        frmMain = FMainForm.get();
-        FMainForm->show();
-        if (FMainForm->isVisible())
-            exec();
-    });
-    return 0;
-}
-
-bool TApplication::notify(QObject* receiver, QEvent* event) {
-    bool result = false;
-    Guard([&] { result = QApplication::notify(receiver, event); });
-    return result;
 }

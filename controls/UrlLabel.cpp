@@ -12,20 +12,44 @@
 #include <string_view>
 #include <utility>
 
+namespace {
+
+// True for the bytes that stand in a URL as they are: letters, digits,
+// "-._~", the reserved characters and '%', which keep their meaning.
+bool StandsInUrl(unsigned char byte) {
+    constexpr std::string_view kMarks = "-._~!#$%&'()*+,/:;=?@[]";
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+           (byte >= '0' && byte <= '9') || kMarks.find(static_cast<char>(byte)) != kMarks.npos;
+}
+
+QPoint DesktopPointerPos() {
+    return QCursor::pos();
+}
+
+// QApplication::widgetAt finds disabled widgets too, and passes over widgets that are
+// transparent for the mouse as the pointer itself does.
+QWidget* DesktopWidgetAt(const QPoint& point) {
+    return QApplication::widgetAt(point);
+}
+
+TPointerPosProc& PointerPosProc() {
+    static TPointerPosProc proc = DesktopPointerPos;
+    return proc;
+}
+
+TWidgetAtProc& WidgetAtProc() {
+    static TWidgetAtProc proc = DesktopWidgetAt;
+    return proc;
+}
+
+} // namespace
+
 std::string CompleteAddress(const std::string& url) {
     if (url.empty())
         return {};
     if (url.find('@') != std::string::npos)
         return url.find("mailto:") != std::string::npos ? url : "mailto:" + url;
     return url.find("http://") != std::string::npos ? url : "http://" + url;
-}
-
-// True for the bytes that stand in a URL as they are: letters, digits,
-// "-._~", the reserved characters and '%', which keep their meaning.
-static bool StandsInUrl(unsigned char byte) {
-    static constexpr std::string_view kMarks = "-._~!#$%&'()*+,/:;=?@[]";
-    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-           (byte >= '0' && byte <= '9') || kMarks.find(static_cast<char>(byte)) != kMarks.npos;
 }
 
 QUrl AddressUrl(const std::string& address) {
@@ -46,14 +70,19 @@ QUrl AddressUrl(const std::string& address) {
     return QUrl::fromEncoded(encoded, QUrl::TolerantMode);
 }
 
-TPointerProbe DesktopPointerProbe() {
-    // QApplication::widgetAt finds disabled widgets too, and passes over
-    // widgets that are transparent for the mouse as the pointer itself does.
-    return {[] { return QCursor::pos(); },
-            [](const QPoint& point) { return QApplication::widgetAt(point); }};
+TPointerPosProc SetPointerPosProc(TPointerPosProc proc) {
+    TPointerPosProc previous = std::move(PointerPosProc());
+    PointerPosProc() = proc ? std::move(proc) : DesktopPointerPos;
+    return previous;
 }
 
-TUrlLabel::TUrlLabel(QWidget* parent) : QLabel(parent), FProbe(DesktopPointerProbe()) {
+TWidgetAtProc SetWidgetAtProc(TWidgetAtProc proc) {
+    TWidgetAtProc previous = std::move(WidgetAtProc());
+    WidgetAtProc() = proc ? std::move(proc) : DesktopWidgetAt;
+    return previous;
+}
+
+TUrlLabel::TUrlLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     setCursor(Qt::PointingHandCursor);
     // Moves over the label count even without a pressed button.
@@ -94,10 +123,6 @@ void TUrlLabel::SetFont(const TLinkFont& font) {
     setPalette(colors);
     // Qt skips the repaint when nothing differs; a copied font always repaints.
     update();
-}
-
-void TUrlLabel::SetPointerProbe(TPointerProbe probe) {
-    FProbe = std::move(probe);
 }
 
 bool TUrlLabel::event(QEvent* event) {
@@ -144,10 +169,10 @@ void TUrlLabel::CMEnabledChanged() {
 void TUrlLabel::UpdateTracking() {
     if (!isEnabled())
         return;
-    const QPoint pointer = FProbe.PointerPos();
+    const QPoint pointer = PointerPosProc()();
     // The opposite of the truth, so that the handler below passes its guard
     // and sets the flag and the look to match the pointer.
-    FMouseInside = FProbe.WidgetAt(pointer) != this;
+    FMouseInside = WidgetAtProc()(pointer) != this;
     if (FMouseInside) {
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(this, &leave);

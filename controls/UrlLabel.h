@@ -42,16 +42,16 @@ private:
     QColor FColor;
 };
 
-// Where the pointer is and which of this program's widgets lies under a
-// screen point (disabled ones included). Replaceable so that the look can
-// follow a pointer that only exists in a test.
-struct TPointerProbe {
-    std::function<QPoint()> PointerPos;
-    std::function<QWidget*(const QPoint&)> WidgetAt;
-};
+// Where the pointer is, in screen coordinates.
+using TPointerPosProc = std::function<QPoint()>;
+// Which of this program's widgets lies under a screen point (disabled ones included), or null.
+using TWidgetAtProc = std::function<QWidget*(const QPoint&)>;
 
-// The real pointer and the real widget lookup of the running application.
-TPointerProbe DesktopPointerProbe();
+// Replace how the links find the pointer and the widget under it, so that their looks can
+// follow a pointer that only exists in a test; an empty proc brings back the desktop's.
+// Each returns the proc it replaces.
+TPointerPosProc SetPointerPosProc(TPointerPosProc proc);
+TWidgetAtProc SetWidgetAtProc(TWidgetAtProc proc);
 
 // A text label that looks and acts like a link: it shows the enter look while
 // the pointer is over it, the leave look elsewhere and the disabled look while
@@ -83,8 +83,6 @@ public:
     bool MouseInside() const { return FMouseInside; }
     bool Pressed() const { return FPressed; }
 
-    void SetPointerProbe(TPointerProbe probe);
-
 signals:
     void clicked();
 
@@ -111,5 +109,4 @@ private:
 
     // A left press on the label that a left release inside it turns into a click.
     bool FClickPending = false;
-    TPointerProbe FProbe;
 };

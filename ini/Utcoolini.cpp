@@ -3,7 +3,6 @@
 #include "Uconvert.h"
 #include "Ufileutils.h"
 
-#include <atomic>
 #include <cstdio>
 #include <stdexcept>
 
@@ -13,7 +12,7 @@ void WriteErrorToStderr(const std::string& text, const std::string& caption) {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 
-std::atomic<TShowErrorProc> ShowErrorProc{&WriteErrorToStderr};
+TShowErrorProc ShowErrorProc = &WriteErrorToStderr;
 
 bool IsSectionHeader(std::string_view line) {
     return line.size() >= 2 && line.front() == '[' && line.back() == ']';
@@ -21,8 +20,10 @@ bool IsSectionHeader(std::string_view line) {
 
 } // namespace
 
-void SetShowErrorProc(TShowErrorProc proc) {
-    ShowErrorProc.store(proc != nullptr ? proc : &WriteErrorToStderr);
+TShowErrorProc SetShowErrorProc(TShowErrorProc proc) {
+    const TShowErrorProc previous = ShowErrorProc;
+    ShowErrorProc = proc != nullptr ? proc : &WriteErrorToStderr;
+    return previous;
 }
 
 TCoolIni::TCoolIni(const std::string& fileName, bool readOnly, bool showErrors, bool ignoreCase) {
@@ -48,7 +49,7 @@ void TCoolIni::LoadFromFile(const std::string& fileName, bool readOnly, bool sho
     TFileSource source(FFileName, FReadOnly);
     if (!source.IsOpen()) {
         if (FShowErrors) {
-            ShowErrorProc.load()("Не могу открыть файл", "Ошибка");
+            ShowErrorProc("Не могу открыть файл", "Ошибка");
         }
         return;
     }

@@ -13,8 +13,8 @@ using TShowErrorProc = void (*)(const std::string& text, const std::string& capt
 
 // Installs the process-wide hook through which a store with show errors set
 // reports a file that exists but cannot be opened; null restores the default,
-// which writes the caption and the text to stderr.
-void SetShowErrorProc(TShowErrorProc proc);
+// which writes the caption and the text to stderr. Returns the hook it replaces.
+TShowErrorProc SetShowErrorProc(TShowErrorProc proc);
 
 // An INI-style text file, read whole when the store is created; it answers
 // string and integer reads by section and key and never writes the file.

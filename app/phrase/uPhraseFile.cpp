@@ -1,6 +1,5 @@
 #include "uPhraseFile.h"
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -44,6 +43,8 @@ bool WriteAllBytes(int fd, std::string_view bytes) {
     return true;
 }
 
+TPhraseWriteProc PhraseWriteProc = WriteAllBytes;
+
 // The file that writing through `path` would reach: symbolic links are followed,
 // so saving through a link updates the file it points at, as an in-place write would.
 std::string FinalTarget(std::string path) {
@@ -79,7 +80,7 @@ std::string TemporaryPrefix(const std::string& target) {
 class TTemporaryFile {
 public:
     explicit TTemporaryFile(const std::string& target) {
-        static std::atomic<unsigned> serial{0};
+        static unsigned serial = 0;
         const std::string prefix = TemporaryPrefix(target) + std::to_string(::getpid()) + '-';
         for (int attempt = 0; attempt < kMaxNameAttempts && FFd < 0; ++attempt) {
             FPath = prefix + std::to_string(serial++) + ".tmp";
@@ -140,12 +141,13 @@ bool CopyAttributes(int fd, const struct stat& previous) {
 
 } // namespace
 
-void SavePhraseFile(const std::string& path, const std::vector<std::string>& entries) {
-    SavePhraseFile(path, entries, WriteAllBytes);
+TPhraseWriteProc SetPhraseWriteProc(TPhraseWriteProc proc) {
+    const TPhraseWriteProc previous = PhraseWriteProc;
+    PhraseWriteProc = proc != nullptr ? proc : WriteAllBytes;
+    return previous;
 }
 
-void SavePhraseFile(const std::string& path, const std::vector<std::string>& entries,
-                    const TPhraseWriter& writer) {
+void SavePhraseFile(const std::string& path, const std::vector<std::string>& entries) {
     const std::string target = FinalTarget(path);
     struct stat previous {};
     const bool exists = ::stat(target.c_str(), &previous) == 0;
@@ -166,7 +168,8 @@ void SavePhraseFile(const std::string& path, const std::vector<std::string>& ent
     if (!temporary.IsOpen() || (exists && !CopyAttributes(temporary.Fd(), previous))) {
         throw EFCreateError(path);
     }
-    if (!writer(temporary.Fd(), text) || ::fsync(temporary.Fd()) != 0 || !temporary.Close()) {
+    if (!PhraseWriteProc(temporary.Fd(), text) || ::fsync(temporary.Fd()) != 0 ||
+        !temporary.Close()) {
         throw EWriteError();
     }
     if (!temporary.Commit(target)) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,7 +19,11 @@ public:
 };
 
 // Writes all of `bytes` to the open descriptor `fd`; false when any part could not be written.
-using TPhraseWriter = std::function<bool(int fd, std::string_view bytes)>;
+using TPhraseWriteProc = bool (*)(int fd, std::string_view bytes);
+
+// Replaces the step that writes the file's bytes, so that a write failing part-way can be
+// staged without a full disk; null brings back the real one. Returns the step it replaces.
+TPhraseWriteProc SetPhraseWriteProc(TPhraseWriteProc proc);
 
 // Replaces (or creates) `path` with every entry's bytes, each followed by CR LF.
 // The new text goes to a temporary file beside the target and is renamed over it
@@ -28,8 +31,3 @@ using TPhraseWriter = std::function<bool(int fd, std::string_view bytes)>;
 // An existing target keeps its permission bits; one without any write bit is
 // treated as read-only even for root. Throws EFCreateError or EWriteError.
 void SavePhraseFile(const std::string& path, const std::vector<std::string>& entries);
-
-// The same with the writing step supplied by the caller, so that a write failing
-// part-way can be staged without a full disk.
-void SavePhraseFile(const std::string& path, const std::vector<std::string>& entries,
-                    const TPhraseWriter& writer);

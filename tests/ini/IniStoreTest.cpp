@@ -1,3 +1,5 @@
+#include "ErrorRecorder.h"
+#include "StoreOpener.h"
 #include "TestFiles.h"
 #include "Ufileutils.h"
 #include "Utcoolini.h"
@@ -35,7 +37,7 @@ class IniReadStringTest : public testing::TestWithParam<TReadCase> {};
 TEST_P(IniReadStringTest, ReadsByTheFileSyntax) {
     const TReadCase& c = GetParam();
     const TTempDir dir;
-    TCoolIni ini(dir.Write("base.kvl", c.File), true, false, true);
+    TCoolIni ini = OpenStore(dir.Write("base.kvl", c.File));
     EXPECT_EQ(ini.ReadString(c.Section, c.Key, Default), c.Value.value_or(Default));
 }
 
@@ -90,21 +92,21 @@ TEST(IniReadStringTest, ReadsLongLinesWhole) {
     const TTempDir dir;
     const std::string value1000(1000 - 2, 'v');
     const std::string valueHuge(300000, 'w');
-    TCoolIni ini(dir.Write("base.kvl", "[A]\r\na=" + value1000 + "\r\nb=" + valueHuge), true, false,
-                 true);
+    TCoolIni ini = OpenStore(dir.Write("base.kvl", "[A]\r\na=" + value1000 + "\r\nb=" + valueHuge));
     EXPECT_EQ(ini.ReadString("A", "a", Default), value1000);
     EXPECT_EQ(ini.ReadString("A", "b", Default), valueHuge);
 }
 
 TEST(IniReadStringTest, DefaultComesBackUntouched) {
     const TTempDir dir;
-    TCoolIni ini(dir.Write("base.kvl", "[A]\nx=1"), true, false, true);
+    TCoolIni ini = OpenStore(dir.Write("base.kvl", "[A]\nx=1"));
     EXPECT_EQ(ini.ReadString("A", "y", " \"raw\" "), " \"raw\" ");
 }
 
 TEST(IniReadStringTest, KeysMatchByteForByteWhenCaseIsNotIgnored) {
     const TTempDir dir;
-    TCoolIni ini(dir.Write("base.kvl", "[CONFIG]\nName=a\nname=b"), true, false, false);
+    TCoolIni ini =
+        OpenStore(dir.Write("base.kvl", "[CONFIG]\nName=a\nname=b"), {.IgnoreCase = false});
     EXPECT_EQ(ini.ReadString("config", "name", Default), "b");
     EXPECT_EQ(ini.ReadString("Config", "Name", Default), "a");
     EXPECT_EQ(ini.ReadString("Config", "NAME", Default), Default);
@@ -117,8 +119,8 @@ TEST(IniReadStringTest, CrLfFileReadsAsTheLfFile) {
         crlf += c == '\n' ? "\r\n" : std::string(1, c);
     }
     const TTempDir dir;
-    TCoolIni fromLf(dir.Write("lf.kvl", lf), true, false, true);
-    TCoolIni fromCrLf(dir.Write("crlf.kvl", crlf), true, false, true);
+    TCoolIni fromLf = OpenStore(dir.Write("lf.kvl", lf));
+    TCoolIni fromCrLf = OpenStore(dir.Write("crlf.kvl", crlf));
     ASSERT_EQ(fromCrLf.SectionCount(), fromLf.SectionCount());
     for (std::int32_t i = 0; i < fromLf.SectionCount(); ++i) {
         EXPECT_EQ(fromCrLf.SectionName(i), fromLf.SectionName(i));
@@ -145,10 +147,10 @@ TEST(IniReadIntegerTest, ConvertsTheReadValueOrGivesTheDefault) {
     const TTempDir dir;
     for (const TIntegerCase& c : cases) {
         SCOPED_TRACE("v=" + c.Value);
-        TCoolIni ini(dir.Write("base.kvl", "[A]\nv=" + c.Value), true, false, true);
+        TCoolIni ini = OpenStore(dir.Write("base.kvl", "[A]\nv=" + c.Value));
         EXPECT_EQ(ini.ReadInteger("A", "v", -5), c.Expected);
     }
-    TCoolIni ini(dir.Write("base.kvl", "[A]\nCount = 5\nCOUNT2=6"), true, false, true);
+    TCoolIni ini = OpenStore(dir.Write("base.kvl", "[A]\nCount = 5\nCOUNT2=6"));
     EXPECT_EQ(ini.ReadInteger("A", "Count", 0), 0);
     EXPECT_EQ(ini.ReadInteger("A", "count2", 0), 6);
     EXPECT_EQ(ini.ReadInteger("B", "v", 3), 3);
@@ -175,7 +177,7 @@ TEST(IniSectionCursorTest, ReadsFindTheFirstSectionAtOrAfterTheCursor) {
     const std::string path = dir.Write("base.kvl", file);
     for (const TCursorCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TCoolIni ini(path, true, false, true);
+        TCoolIni ini = OpenStore(path);
         for (const auto& [section, expected] : c.Reads) {
             EXPECT_EQ(ini.ReadString(section, "x", "-"), expected) << "section " << section;
         }
@@ -184,7 +186,7 @@ TEST(IniSectionCursorTest, ReadsFindTheFirstSectionAtOrAfterTheCursor) {
 
 TEST(IniSectionCursorTest, IntegerReadsMoveTheCursorToo) {
     const TTempDir dir;
-    TCoolIni ini(dir.Write("base.kvl", "[A]\nx=1\n[B]\n[A]\nx=2"), true, false, true);
+    TCoolIni ini = OpenStore(dir.Write("base.kvl", "[A]\nx=1\n[B]\n[A]\nx=2"));
     EXPECT_EQ(ini.ReadInteger("A", "x", 0), 1);
     EXPECT_EQ(ini.ReadInteger("B", "missing", 0), 0);
     EXPECT_EQ(ini.ReadInteger("A", "x", 0), 2);
@@ -192,7 +194,7 @@ TEST(IniSectionCursorTest, IntegerReadsMoveTheCursorToo) {
 
 TEST(IniFindKeyTest, GivesTheKeyListAndThePosition) {
     const TTempDir dir;
-    TCoolIni ini(dir.Write("base.kvl", "[A]\nx=1\ny=2\n[B]"), true, false, true);
+    TCoolIni ini = OpenStore(dir.Write("base.kvl", "[A]\nx=1\ny=2\n[B]"));
     const TCoolIni::TFoundKey found = ini.FindKey("a", "Y");
     ASSERT_NE(found.Keys, nullptr);
     EXPECT_EQ(found.Index, 1);
@@ -210,7 +212,7 @@ TEST(IniFindKeyTest, GivesTheKeyListAndThePosition) {
 TEST(IniLoadTest, TheStoreKeepsNothingOfTheFileOpenOrLinked) {
     const TTempDir dir;
     const std::string path = dir.Write("base.kvl", "[A]\nx=1");
-    TCoolIni ini(path, true, false, true);
+    TCoolIni ini = OpenStore(path);
     std::filesystem::remove(path);
     EXPECT_EQ(ini.ReadString("A", "x", Default), "1");
 }
@@ -221,7 +223,7 @@ TEST(IniLoadTest, ReadWriteModeReadsTheSameAndWritesNothing) {
     const std::string path = dir.Write("base.kvl", bytes);
     const auto modified = std::filesystem::last_write_time(path);
     {
-        TCoolIni ini(path, false, false, true);
+        TCoolIni ini = OpenStore(path, {.ReadOnly = false});
         EXPECT_EQ(ini.ReadString("A", "x", Default), "1");
     }
     EXPECT_EQ(ReadBytes(path), bytes);
@@ -230,7 +232,7 @@ TEST(IniLoadTest, ReadWriteModeReadsTheSameAndWritesNothing) {
 
 TEST(IniLoadTest, LoadFromFileReplacesTheContent) {
     const TTempDir dir;
-    TCoolIni ini(dir.Write("one.kvl", "[A]\nx=1\n[B]\nx=b"), true, false, true);
+    TCoolIni ini = OpenStore(dir.Write("one.kvl", "[A]\nx=1\n[B]\nx=b"));
     EXPECT_EQ(ini.ReadString("B", "x", Default), "b");
     ini.LoadFromFile(dir.Write("two.kvl", "[A]\nx=2"), true, false, true);
     EXPECT_EQ(ini.SectionCount(), 1);
@@ -246,29 +248,14 @@ TEST(IniLoadTest, AReadErrorEndsLoadingWithoutHanging) {
     if (!FileExists("/proc/self/mem")) {
         GTEST_SKIP() << "no /proc";
     }
-    TCoolIni ini("/proc/self/mem", true, false, true);
+    TCoolIni ini = OpenStore("/proc/self/mem");
     EXPECT_EQ(ini.SectionCount(), 0);
     EXPECT_EQ(ini.ReadInteger("A", "x", 7), 7);
 }
 
-// The show-errors hook's calls, for the tests.
-std::vector<std::pair<std::string, std::string>>& ShownErrors() {
-    static std::vector<std::pair<std::string, std::string>> shown;
-    return shown;
-}
-
-void RecordError(const std::string& text, const std::string& caption) {
-    ShownErrors().emplace_back(text, caption);
-}
-
+// A store asked to show errors, with its reports recorded.
 class IniShowErrorsTest : public testing::Test {
 protected:
-    void SetUp() override {
-        ShownErrors().clear();
-        SetShowErrorProc(&RecordError);
-    }
-    void TearDown() override { SetShowErrorProc(nullptr); }
-
     // A path that exists, is no directory, and that open() refuses even to
     // root: a bound Unix socket.
     std::string UnopenablePath() {
@@ -294,6 +281,7 @@ protected:
 
     TTempDir FDir;
     int FSocket = -1;
+    TErrorRecorder FErrors;
 };
 
 TEST_F(IniShowErrorsTest, AFileThatCannotBeOpenedIsReportedWhenAsked) {
@@ -302,28 +290,28 @@ TEST_F(IniShowErrorsTest, AFileThatCannotBeOpenedIsReportedWhenAsked) {
     ASSERT_TRUE(FileExists(path));
 
     for (const bool readOnly : {true, false}) {
-        ShownErrors().clear();
-        TCoolIni ini(path, readOnly, true, true);
+        FErrors.Clear();
+        TCoolIni ini = OpenStore(path, {.ReadOnly = readOnly, .ShowErrors = true});
         EXPECT_EQ(ini.SectionCount(), 0);
         EXPECT_EQ(ini.ReadString("A", "x", Default), Default);
-        ASSERT_EQ(ShownErrors().size(), 1u);
-        EXPECT_EQ(ShownErrors()[0].first, "Не могу открыть файл");
-        EXPECT_EQ(ShownErrors()[0].second, "Ошибка");
+        ASSERT_EQ(FErrors.Shown().size(), 1u);
+        EXPECT_EQ(FErrors.Shown()[0].Text, "Не могу открыть файл");
+        EXPECT_EQ(FErrors.Shown()[0].Caption, "Ошибка");
     }
 
-    ShownErrors().clear();
-    TCoolIni quiet(path, true, false, true);
+    FErrors.Clear();
+    TCoolIni quiet = OpenStore(path);
     EXPECT_EQ(quiet.SectionCount(), 0);
-    EXPECT_TRUE(ShownErrors().empty());
+    EXPECT_TRUE(FErrors.Shown().empty());
 }
 
 TEST_F(IniShowErrorsTest, AMissingFileOrADirectoryIsNeverReported) {
-    TCoolIni missing((FDir.Path() / "missing.kvl").string(), true, true, true);
-    TCoolIni directory(FDir.Path().string(), true, true, true);
+    TCoolIni missing = OpenStore((FDir.Path() / "missing.kvl").string(), {.ShowErrors = true});
+    TCoolIni directory = OpenStore(FDir.Path().string(), {.ShowErrors = true});
     EXPECT_EQ(missing.SectionCount(), 0);
     EXPECT_EQ(directory.SectionCount(), 0);
     EXPECT_EQ(directory.ReadInteger("A", "x", 4), 4);
-    EXPECT_TRUE(ShownErrors().empty());
+    EXPECT_TRUE(FErrors.Shown().empty());
 }
 
 // The store's sections and key lines, one per line, as the fixture's dump has them.
@@ -342,7 +330,7 @@ std::string Dump(const TCoolIni& ini) {
 
 TEST(IniFixtureTest, SampleBaseLoadsAsItsDump) {
     const std::string data = std::string(KVIRLAN_TEST_DATA) + "/ini/data/";
-    TCoolIni ini(data + "sample.kvl", true, false, true);
+    TCoolIni ini = OpenStore(data + "sample.kvl");
     EXPECT_EQ(Dump(ini), ReadBytes(data + "sample.dump"));
 
     EXPECT_EQ(ini.ReadInteger("Config", "Count", 0), 2);

@@ -2,6 +2,7 @@
 
 #include "PhraseTestUtil.h"
 
+#include "StoreOpener.h"
 #include "Utcoolini.h"
 #include <gtest/gtest.h>
 
@@ -144,7 +145,7 @@ namespace {
 
 // The slot loop exactly as written: every slot number in turn, through the store.
 std::string LiteralPhrase(const std::string& baseFile, std::int32_t kind, TRandomSource& random) {
-    TCoolIni ini(baseFile, true, false, true);
+    TCoolIni ini = OpenStore(baseFile);
     const std::int32_t slots = ini.ReadInteger(std::to_string(kind), "Count", 0);
     std::string phrase;
     for (std::int32_t slot = 1; slot <= slots; ++slot) {
@@ -158,7 +159,7 @@ std::string LiteralPhrase(const std::string& baseFile, std::int32_t kind, TRando
 
 // The catalogue loop exactly as written.
 std::vector<std::string> LiteralNames(const std::string& baseFile) {
-    TCoolIni ini(baseFile, true, false, true);
+    TCoolIni ini = OpenStore(baseFile);
     const std::int32_t kinds = ini.ReadInteger("Config", "Count", 0);
     std::vector<std::string> names;
     for (std::int32_t kind = 1; kind <= kinds; ++kind) {

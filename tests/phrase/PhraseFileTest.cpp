@@ -1,6 +1,7 @@
 #include "uPhraseFile.h"
 
 #include "PhraseTestUtil.h"
+#include "ScopedProc.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +150,8 @@ TEST_F(PhraseFileTest, UncreatableTargetsReportTheFullPath) {
 TEST_F(PhraseFileTest, WriteFailingPartWayKeepsTheOldFile) {
     WriteBytes(FTarget, kOldContent);
     try {
-        SavePhraseFile(FTarget, FEntries, WriteHalfThenFail);
+        const TScopedProc failing(SetPhraseWriteProc, &WriteHalfThenFail);
+        SavePhraseFile(FTarget, FEntries);
         FAIL() << "a failed write reported success";
     } catch (const EWriteError& error) {
         EXPECT_STREQ(error.what(), "Stream write error");

@@ -1,6 +1,7 @@
 // Checks of the shipped assets: what the window and the phrase maker take for granted about
 // the picture and the sample base.
 
+#include "StoreOpener.h"
 #include "Utcoolini.h"
 
 #include <QColor>
@@ -107,7 +108,7 @@ TEST(SampleBase, IsWindows1251WithCrLf) {
 // alternative that a slot's count promises present and not empty.
 TEST(SampleBase, EveryKindIsCompleteThroughTheStore) {
     const std::string path = (kResources + "base.kvl").toStdString();
-    TCoolIni ini(path, true, false, true);
+    TCoolIni ini = OpenStore(path);
     const int kinds = ini.ReadInteger("Config", "Count", 0);
     EXPECT_GE(kinds, 5);
     for (int k = 1; k <= kinds; ++k) {
@@ -131,7 +132,7 @@ TEST(SampleBase, EveryKindIsCompleteThroughTheStore) {
 
 // Words are joined with nothing in between, so the blanks must survive the store's trimming.
 TEST(SampleBase, BlanksBetweenWordsSurviveTrimming) {
-    TCoolIni ini((kResources + "base.kvl").toStdString(), true, false, true);
+    TCoolIni ini = OpenStore((kResources + "base.kvl").toStdString());
     EXPECT_EQ(ini.ReadString("1.1", "1", ""), "\xC0\xF5 \xF2\xFB, "); // "Ах ты, " in 1251
     EXPECT_EQ(ini.ReadString("1.4", "1", ""), " \xED\xE0 \xED\xEE\xE6\xEA\xE0\xF5"); // " на ножках"
 }

@@ -8,10 +8,10 @@
 
 namespace Credits {
 
-inline constexpr char author[] = "Фома Кукушкин";
-inline constexpr char dictionaryAuthor[] = "Агафья Ватрушкина";
-inline constexpr char webHost[] = "kv.example.org";
-inline constexpr char authorMail[] = "foma@example.org";
-inline constexpr char dictionaryMail[] = "ag@example.org";
+inline constexpr char kAuthor[] = "Фома Кукушкин";
+inline constexpr char kDictionaryAuthor[] = "Агафья Ватрушкина";
+inline constexpr char kWebHost[] = "kv.example.org";
+inline constexpr char kAuthorMail[] = "foma@example.org";
+inline constexpr char kDictionaryMail[] = "ag@example.org";
 
 } // namespace Credits

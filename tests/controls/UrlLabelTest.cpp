@@ -1,5 +1,8 @@
 #include "UrlLabel.h"
 
+#include "MouseEvents.h"
+#include "ScopedProc.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEnterEvent>
@@ -148,25 +151,23 @@ TLinkFont DisabledLook() {
     return Look(false, false, true, Qt::darkGreen);
 }
 
-class TUrlLabelTest : public testing::Test {
+class UrlLabelTest : public testing::Test {
 protected:
     void SetUp() override {
-        Host.resize(200, 100);
-        Label = new TUrlLabel(&Host);
-        Label->setText(QStringLiteral("example.com"));
-        Label->setGeometry(10, 10, 80, 13);
-        Label->SetFont(StartLook());
-        Label->SetFontEnter(EnterLook());
-        Label->SetFontEnabled(DisabledLook());
+        FHost.resize(200, 100);
+        FLabel = new TUrlLabel(&FHost);
+        FLabel->setText(QStringLiteral("example.com"));
+        FLabel->setGeometry(10, 10, 80, 13);
+        FLabel->SetFont(StartLook());
+        FLabel->SetFontEnter(EnterLook());
+        FLabel->SetFontEnabled(DisabledLook());
         // Set as the form's layout does: straight into the look, not through
         // the writer, so that the start look stays on screen.
-        Label->SetFontLeave(LeaveLook());
-        Label->SetFont(StartLook());
-        Label->SetPointerProbe(
-            {[] { return QPoint(500, 500); }, [this](const QPoint&) { return UnderPointer; }});
-        Host.show();
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), &Recorder, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &Recorder, "open");
+        FLabel->SetFontLeave(LeaveLook());
+        FLabel->SetFont(StartLook());
+        FHost.show();
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &FRecorder, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &FRecorder, "open");
     }
 
     void TearDown() override {
@@ -175,29 +176,25 @@ protected:
     }
 
     bool Shows(const TLinkFont& look) const {
-        const QFont shown = Label->font();
+        const QFont shown = FLabel->font();
         return shown.italic() == look.italic() && shown.underline() == look.underline() &&
                shown.bold() == look.bold() &&
-               Label->palette().color(QPalette::WindowText) == look.color();
+               FLabel->palette().color(QPalette::WindowText) == look.color();
     }
 
     void Enter() {
         QEnterEvent event(QPointF(1, 1), QPointF(11, 11), QPointF(11, 11));
-        QApplication::sendEvent(Label, &event);
+        QApplication::sendEvent(FLabel, &event);
     }
 
     void Leave() {
         QEvent event(QEvent::Leave);
-        QApplication::sendEvent(Label, &event);
+        QApplication::sendEvent(FLabel, &event);
     }
 
     // A mouse event delivered to the label itself, at a point in its coordinates.
     void Mouse(QEvent::Type type, Qt::MouseButton button, QPoint at = {5, 5}) {
-        const Qt::MouseButtons held =
-            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-        QMouseEvent event(type, QPointF(at), QPointF(Label->mapToGlobal(at)), button, held,
-                          Qt::NoModifier);
-        QApplication::sendEvent(Label, &event);
+        SendMouse(FLabel, type, QPointF(at), button);
     }
 
     void Press(Qt::MouseButton button) { Mouse(QEvent::MouseButtonPress, button); }
@@ -207,9 +204,8 @@ protected:
     // A mouse event as the window system delivers it: to the window, at a
     // point in the window's coordinates; Qt finds the widget (or the grab).
     void WindowMouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at) {
-        QMouseEvent event(type, QPointF(at), QPointF(Host.mapToGlobal(at)), button, held,
-                          Qt::NoModifier);
-        QApplication::sendEvent(Host.windowHandle(), &event);
+        SendMouse(FHost.windowHandle(), type, QPointF(at), QPointF(FHost.mapToGlobal(at)), button,
+                  held);
     }
 
     void ClickOnLabel() {
@@ -217,13 +213,17 @@ protected:
         Release(Qt::LeftButton);
     }
 
-    THost Host;
-    TUrlLabel* Label = nullptr;
-    QWidget* UnderPointer = nullptr;
-    TOpenRecorder Recorder;
+    THost FHost;
+    TUrlLabel* FLabel = nullptr;
+    QWidget* FUnderPointer = nullptr;
+    TOpenRecorder FRecorder;
+    // The pointer exists only in the test: away from every window, over FUnderPointer.
+    TScopedProc<TPointerPosProc> FPointerPos{SetPointerPosProc, [] { return QPoint(500, 500); }};
+    TScopedProc<TWidgetAtProc> FWidgetAt{SetWidgetAtProc,
+                                         [this](const QPoint&) { return FUnderPointer; }};
 };
 
-TEST_F(TUrlLabelTest, StartsWithTheFontItWasGivenAsAPlainTextHandCursorLink) {
+TEST_F(UrlLabelTest, StartsWithTheFontItWasGivenAsAPlainTextHandCursorLink) {
     TUrlLabel fresh;
     EXPECT_EQ(fresh.URL(), "");
     EXPECT_FALSE(fresh.MouseInside());
@@ -232,47 +232,47 @@ TEST_F(TUrlLabelTest, StartsWithTheFontItWasGivenAsAPlainTextHandCursorLink) {
     EXPECT_EQ(fresh.textFormat(), Qt::PlainText);
 
     EXPECT_TRUE(Shows(StartLook()));
-    EXPECT_FALSE(Label->MouseInside());
+    EXPECT_FALSE(FLabel->MouseInside());
 }
 
-TEST_F(TUrlLabelTest, EnterAndLeaveSwitchTheLookOnlyWhenTheFlagAllows) {
+TEST_F(UrlLabelTest, EnterAndLeaveSwitchTheLookOnlyWhenTheFlagAllows) {
     Leave();
     EXPECT_TRUE(Shows(StartLook())) << "leave while outside does nothing";
 
     Enter();
-    EXPECT_TRUE(Label->MouseInside());
+    EXPECT_TRUE(FLabel->MouseInside());
     EXPECT_TRUE(Shows(EnterLook()));
 
-    Label->SetFont(StartLook());
+    FLabel->SetFont(StartLook());
     Enter();
     EXPECT_TRUE(Shows(StartLook())) << "enter while inside does nothing";
 
     Leave();
-    EXPECT_FALSE(Label->MouseInside());
+    EXPECT_FALSE(FLabel->MouseInside());
     EXPECT_TRUE(Shows(LeaveLook()));
 }
 
-TEST_F(TUrlLabelTest, DisabledLabelShowsTheDisabledLookAndIgnoresEnterAndLeave) {
+TEST_F(UrlLabelTest, DisabledLabelShowsTheDisabledLookAndIgnoresEnterAndLeave) {
     for (const bool inside : {false, true}) {
         SCOPED_TRACE(inside ? "pointer was over it" : "pointer was elsewhere");
-        Label->setEnabled(true);
-        UnderPointer = inside ? static_cast<QWidget*>(Label) : &Host;
-        Label->UpdateTracking();
-        ASSERT_EQ(Label->MouseInside(), inside);
+        FLabel->setEnabled(true);
+        FUnderPointer = inside ? static_cast<QWidget*>(FLabel) : &FHost;
+        FLabel->UpdateTracking();
+        ASSERT_EQ(FLabel->MouseInside(), inside);
 
-        Label->setEnabled(false);
+        FLabel->setEnabled(false);
         EXPECT_TRUE(Shows(DisabledLook()));
-        EXPECT_EQ(Label->MouseInside(), inside);
+        EXPECT_EQ(FLabel->MouseInside(), inside);
 
         Enter();
         Leave();
         Enter();
         EXPECT_TRUE(Shows(DisabledLook()));
-        EXPECT_EQ(Label->MouseInside(), inside);
+        EXPECT_EQ(FLabel->MouseInside(), inside);
     }
 }
 
-TEST_F(TUrlLabelTest, EnablingShowsTheLookOfWhereThePointerIsAtOnce) {
+TEST_F(UrlLabelTest, EnablingShowsTheLookOfWhereThePointerIsAtOnce) {
     struct Case {
         const char* name;
         QWidget* under;
@@ -280,124 +280,124 @@ TEST_F(TUrlLabelTest, EnablingShowsTheLookOfWhereThePointerIsAtOnce) {
         bool inside;
     };
     const std::vector<Case> cases = {
-        {"over the label, flag stale", Label, false, true},
-        {"over the label", Label, true, true},
-        {"over the window, flag stale", &Host, true, false},
+        {"over the label, flag stale", FLabel, false, true},
+        {"over the label", FLabel, true, true},
+        {"over the window, flag stale", &FHost, true, false},
         {"over another program", nullptr, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Label->setEnabled(true);
-        UnderPointer = nullptr;
+        FLabel->setEnabled(true);
+        FUnderPointer = nullptr;
         if (c.insideBefore)
             Enter();
         else
             Leave();
-        Label->setEnabled(false);
+        FLabel->setEnabled(false);
 
-        UnderPointer = c.under;
-        Label->setEnabled(true);
-        EXPECT_EQ(Label->MouseInside(), c.inside);
+        FUnderPointer = c.under;
+        FLabel->setEnabled(true);
+        EXPECT_EQ(FLabel->MouseInside(), c.inside);
         EXPECT_TRUE(Shows(c.inside ? EnterLook() : LeaveLook()));
     }
 }
 
-TEST_F(TUrlLabelTest, UpdateTrackingAlwaysRunsTheHandlerOfThePointersSide) {
+TEST_F(UrlLabelTest, UpdateTrackingAlwaysRunsTheHandlerOfThePointersSide) {
     // Flag and look already say "outside": the leave look is copied anyway.
-    UnderPointer = &Host;
-    Label->UpdateTracking();
-    EXPECT_FALSE(Label->MouseInside());
+    FUnderPointer = &FHost;
+    FLabel->UpdateTracking();
+    EXPECT_FALSE(FLabel->MouseInside());
     EXPECT_TRUE(Shows(LeaveLook()));
 
-    UnderPointer = Label;
-    Label->UpdateTracking();
-    EXPECT_TRUE(Label->MouseInside());
+    FUnderPointer = FLabel;
+    FLabel->UpdateTracking();
+    EXPECT_TRUE(FLabel->MouseInside());
     EXPECT_TRUE(Shows(EnterLook()));
 
-    Label->setEnabled(false);
-    UnderPointer = &Host;
-    Label->UpdateTracking();
-    EXPECT_TRUE(Label->MouseInside()) << "a disabled label does not track";
+    FLabel->setEnabled(false);
+    FUnderPointer = &FHost;
+    FLabel->UpdateTracking();
+    EXPECT_TRUE(FLabel->MouseInside()) << "a disabled label does not track";
     EXPECT_TRUE(Shows(DisabledLook()));
 }
 
-TEST_F(TUrlLabelTest, OnlyALeftPressMarksThePressAndAnyReleaseSettlesTheLook) {
+TEST_F(UrlLabelTest, OnlyALeftPressMarksThePressAndAnyReleaseSettlesTheLook) {
     for (const auto button : {Qt::RightButton, Qt::MiddleButton}) {
         Press(button);
-        EXPECT_FALSE(Label->Pressed());
+        EXPECT_FALSE(FLabel->Pressed());
         Release(button);
     }
 
     Enter();
     Press(Qt::LeftButton);
-    EXPECT_TRUE(Label->Pressed());
+    EXPECT_TRUE(FLabel->Pressed());
 
     // The pointer went elsewhere meanwhile; a right release clears the press
     // and the tracking follows the pointer.
-    UnderPointer = &Host;
+    FUnderPointer = &FHost;
     Release(Qt::RightButton);
-    EXPECT_FALSE(Label->Pressed());
-    EXPECT_FALSE(Label->MouseInside());
+    EXPECT_FALSE(FLabel->Pressed());
+    EXPECT_FALSE(FLabel->MouseInside());
     EXPECT_TRUE(Shows(LeaveLook()));
-    EXPECT_TRUE(Recorder.Opened.isEmpty());
+    EXPECT_TRUE(FRecorder.Opened.isEmpty());
 }
 
-TEST_F(TUrlLabelTest, MovesTrackOnlyWhileNeitherPressedNorInside) {
-    UnderPointer = Label;
-    Label->SetFont(StartLook());
+TEST_F(UrlLabelTest, MovesTrackOnlyWhileNeitherPressedNorInside) {
+    FUnderPointer = FLabel;
+    FLabel->SetFont(StartLook());
     Press(Qt::LeftButton);
     Move();
     EXPECT_TRUE(Shows(StartLook())) << "a left press lasts: the look is left alone";
-    EXPECT_FALSE(Label->MouseInside());
+    EXPECT_FALSE(FLabel->MouseInside());
 
     Release(Qt::RightButton);
     Leave();
-    ASSERT_FALSE(Label->MouseInside());
+    ASSERT_FALSE(FLabel->MouseInside());
     Move();
-    EXPECT_TRUE(Label->MouseInside()) << "a missed enter is caught by the move";
+    EXPECT_TRUE(FLabel->MouseInside()) << "a missed enter is caught by the move";
     EXPECT_TRUE(Shows(EnterLook()));
 
-    UnderPointer = &Host;
+    FUnderPointer = &FHost;
     Move();
-    EXPECT_TRUE(Label->MouseInside()) << "inside: moves do not track";
+    EXPECT_TRUE(FLabel->MouseInside()) << "inside: moves do not track";
     EXPECT_TRUE(Shows(EnterLook()));
 }
 
-TEST_F(TUrlLabelTest, FontWritersTouchThePresentLookOnlyForTheLeaveFont) {
+TEST_F(UrlLabelTest, FontWritersTouchThePresentLookOnlyForTheLeaveFont) {
     const TLinkFont newEnter = Look(true, true, true, Qt::magenta);
     const TLinkFont newLeave = Look(false, false, false, Qt::cyan);
     const TLinkFont newDisabled = Look(true, false, true, Qt::yellow);
 
     Enter();
-    Label->SetFontEnter(newEnter);
+    FLabel->SetFontEnter(newEnter);
     EXPECT_TRUE(Shows(EnterLook()));
-    EXPECT_EQ(Label->FontEnter(), newEnter);
+    EXPECT_EQ(FLabel->FontEnter(), newEnter);
 
-    Label->SetFontLeave(newLeave);
+    FLabel->SetFontLeave(newLeave);
     EXPECT_TRUE(Shows(newLeave)) << "the new leave font shows at once";
-    EXPECT_TRUE(Label->MouseInside());
+    EXPECT_TRUE(FLabel->MouseInside());
     Enter();
     EXPECT_TRUE(Shows(newLeave)) << "the enter look returns only after leaving";
     Leave();
     Enter();
     EXPECT_TRUE(Shows(newEnter));
 
-    Label->setEnabled(false);
-    Label->SetFontEnabled(newDisabled);
+    FLabel->setEnabled(false);
+    FLabel->SetFontEnabled(newDisabled);
     EXPECT_TRUE(Shows(DisabledLook()));
-    Label->SetFontLeave(LeaveLook());
+    FLabel->SetFontLeave(LeaveLook());
     EXPECT_TRUE(Shows(LeaveLook())) << "whatever the state";
-    Label->setEnabled(true);
-    Label->setEnabled(false);
+    FLabel->setEnabled(true);
+    FLabel->setEnabled(false);
     EXPECT_TRUE(Shows(newDisabled));
 }
 
-TEST_F(TUrlLabelTest, ALookWithoutAColourShowsTheWindowTextColour) {
-    Label->SetFontEnter(QFont(QStringLiteral("Liberation Sans")));
+TEST_F(UrlLabelTest, ALookWithoutAColourShowsTheWindowTextColour) {
+    FLabel->SetFontEnter(QFont(QStringLiteral("Liberation Sans")));
     Enter();
-    EXPECT_EQ(Label->palette().color(QPalette::WindowText),
-              QApplication::palette(Label).color(QPalette::WindowText));
-    EXPECT_EQ(Label->Font().color(), Label->palette().color(QPalette::WindowText));
+    EXPECT_EQ(FLabel->palette().color(QPalette::WindowText),
+              QApplication::palette(FLabel).color(QPalette::WindowText));
+    EXPECT_EQ(FLabel->Font().color(), FLabel->palette().color(QPalette::WindowText));
 }
 
 // The base label's own handling of enter, leave and enabled-changed does not run.
@@ -416,9 +416,8 @@ protected:
     }
 };
 
-TEST_F(TUrlLabelTest, EnterLeaveAndEnabledChangeAreConsumed) {
-    TRecordingUrlLabel label(&Host);
-    label.SetPointerProbe({[] { return QPoint(); }, [](const QPoint&) { return nullptr; }});
+TEST_F(UrlLabelTest, EnterLeaveAndEnabledChangeAreConsumed) {
+    TRecordingUrlLabel label(&FHost);
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
     QApplication::sendEvent(&label, &enter);
     QEvent leave(QEvent::Leave);
@@ -430,26 +429,26 @@ TEST_F(TUrlLabelTest, EnterLeaveAndEnabledChangeAreConsumed) {
 
 // --- real window routing --------------------------------------------------
 
-TEST_F(TUrlLabelTest, ReleaseOffTheLabelStillReachesItAndClicksNothing) {
-    Label->SetURL("example.com");
-    UnderPointer = Label;
+TEST_F(UrlLabelTest, ReleaseOffTheLabelStillReachesItAndClicksNothing) {
+    FLabel->SetURL("example.com");
+    FUnderPointer = FLabel;
     WindowMouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, {15, 15});
     WindowMouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {15, 15});
-    EXPECT_TRUE(Label->Pressed());
-    EXPECT_EQ(Host.Presses, 0) << "the press is the label's, not the window's";
+    EXPECT_TRUE(FLabel->Pressed());
+    EXPECT_EQ(FHost.Presses, 0) << "the press is the label's, not the window's";
 
-    UnderPointer = &Host;
+    FUnderPointer = &FHost;
     WindowMouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {150, 80});
     WindowMouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {150, 80});
-    EXPECT_FALSE(Label->Pressed());
-    EXPECT_FALSE(Label->MouseInside());
+    EXPECT_FALSE(FLabel->Pressed());
+    EXPECT_FALSE(FLabel->MouseInside());
     EXPECT_TRUE(Shows(LeaveLook()));
-    EXPECT_TRUE(Recorder.Opened.isEmpty());
+    EXPECT_TRUE(FRecorder.Opened.isEmpty());
 }
 
 // --- click and open -------------------------------------------------------
 
-TEST_F(TUrlLabelTest, ALeftClickRaisesClickedThenOpensTheCompletedAddress) {
+TEST_F(UrlLabelTest, ALeftClickRaisesClickedThenOpensTheCompletedAddress) {
     const std::vector<UrlCase> cases = {
         {"example.com", "http://example.com"},
         {"http://example.com/a b", "http://example.com/a%20b"},
@@ -459,38 +458,38 @@ TEST_F(TUrlLabelTest, ALeftClickRaisesClickedThenOpensTheCompletedAddress) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
-        Recorder.Opened.clear();
+        FRecorder.Opened.clear();
         std::vector<std::string> order;
-        Label->SetURL(c.address);
-        const auto connection = QObject::connect(Label, &TUrlLabel::clicked, [&] {
-            order.push_back(Recorder.Opened.isEmpty() ? "clicked first" : "opened first");
+        FLabel->SetURL(c.address);
+        const auto connection = QObject::connect(FLabel, &TUrlLabel::clicked, [&] {
+            order.push_back(FRecorder.Opened.isEmpty() ? "clicked first" : "opened first");
         });
         ClickOnLabel();
         QObject::disconnect(connection);
         EXPECT_EQ(order, std::vector<std::string>{"clicked first"});
-        EXPECT_EQ(Recorder.Opened, QList<QByteArray>{c.encoded});
+        EXPECT_EQ(FRecorder.Opened, QList<QByteArray>{c.encoded});
     }
 }
 
-TEST_F(TUrlLabelTest, AnEmptyAddressRaisesClickedAndOpensNothing) {
+TEST_F(UrlLabelTest, AnEmptyAddressRaisesClickedAndOpensNothing) {
     int clicks = 0;
-    QObject::connect(Label, &TUrlLabel::clicked, [&] { ++clicks; });
+    QObject::connect(FLabel, &TUrlLabel::clicked, [&] { ++clicks; });
     ClickOnLabel();
     EXPECT_EQ(clicks, 1);
-    EXPECT_TRUE(Recorder.Opened.isEmpty());
+    EXPECT_TRUE(FRecorder.Opened.isEmpty());
 }
 
-TEST_F(TUrlLabelTest, TheAddressIsReadAfterTheClickedHandlers) {
-    Label->SetURL("old.example.com");
-    QObject::connect(Label, &TUrlLabel::clicked, [this] { Label->SetURL("new.example.com"); });
+TEST_F(UrlLabelTest, TheAddressIsReadAfterTheClickedHandlers) {
+    FLabel->SetURL("old.example.com");
+    QObject::connect(FLabel, &TUrlLabel::clicked, [this] { FLabel->SetURL("new.example.com"); });
     ClickOnLabel();
-    EXPECT_EQ(Recorder.Opened, QList<QByteArray>{"http://new.example.com"});
+    EXPECT_EQ(FRecorder.Opened, QList<QByteArray>{"http://new.example.com"});
 }
 
-TEST_F(TUrlLabelTest, OnlyALeftPressAndReleaseOnTheLabelClick) {
-    Label->SetURL("example.com");
+TEST_F(UrlLabelTest, OnlyALeftPressAndReleaseOnTheLabelClick) {
+    FLabel->SetURL("example.com");
     int clicks = 0;
-    QObject::connect(Label, &TUrlLabel::clicked, [&] { ++clicks; });
+    QObject::connect(FLabel, &TUrlLabel::clicked, [&] { ++clicks; });
 
     for (const auto button : {Qt::RightButton, Qt::MiddleButton}) {
         Press(button);
@@ -511,12 +510,12 @@ TEST_F(TUrlLabelTest, OnlyALeftPressAndReleaseOnTheLabelClick) {
     Press(Qt::LeftButton);
     Release(Qt::LeftButton);
     Mouse(QEvent::MouseButtonDblClick, Qt::LeftButton);
-    EXPECT_TRUE(Label->Pressed());
+    EXPECT_TRUE(FLabel->Pressed());
     Release(Qt::LeftButton);
     EXPECT_EQ(clicks, 2) << "a double click opens once";
-    EXPECT_EQ(Recorder.Opened.size(), 2);
+    EXPECT_EQ(FRecorder.Opened.size(), 2);
 }
 
 } // namespace
 
-#include "UrlLabelTests.moc"
+#include "UrlLabelTest.moc"

@@ -1,0 +1,85 @@
+#include "uApplication.h"
+
+#include "Utcoolini.h"
+#include "Version.h"
+#include "uDisplayText.h"
+#include "uMessageBox.h"
+#include "ufrmMain.h"
+
+#include <QFile>
+#include <QIcon>
+
+namespace {
+
+std::string RunningExeName() {
+    return QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+}
+
+TExeNameProc& ExeNameProc() {
+    static TExeNameProc proc = RunningExeName;
+    return proc;
+}
+
+void ShowStoreError(const std::string& text, const std::string& caption) {
+    ShowMessageBox(DisplayText(text), DisplayText(caption));
+}
+
+} // namespace
+
+std::string ExeName() {
+    return ExeNameProc()();
+}
+
+TExeNameProc SetExeNameProc(TExeNameProc proc) {
+    TExeNameProc previous = std::move(ExeNameProc());
+    ExeNameProc() = proc ? std::move(proc) : RunningExeName;
+    return previous;
+}
+
+std::string ExceptionText(const std::string& message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
+        return message + '.';
+    }
+    return message;
+}
+
+void ShowException(const std::string& message) {
+    ShowMessageBox(DisplayText(ExceptionText(message)), QString::fromUtf8(kTitle));
+}
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // The title goes on the main window only: as the application's display
+    // name, X11 would append it to every box's caption.
+    setApplicationName(QStringLiteral("Kvirlan"));
+    setApplicationVersion(QString::fromLatin1(kVersion));
+    setDesktopFileName(QStringLiteral("kvirlan"));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/kvirlan-32.png"));
+    icon.addFile(QStringLiteral(":/icons/kvirlan-64.png"));
+    setWindowIcon(icon);
+    SetShowErrorProc(ShowStoreError);
+}
+
+TApplication::~TApplication() {
+    SetShowErrorProc(nullptr);
+    FMainForm.reset();
+    frmMain = nullptr;
+}
+
+int TApplication::Run() {
+    RunShowingExceptions([this] {
+        FMainForm = std::make_unique<TfrmMain>();
+        frmMain = FMainForm.get();
+        FMainForm->show();
+        if (FMainForm->isVisible()) {
+            exec();
+        }
+    });
+    return 0;
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    bool result = false;
+    RunShowingExceptions([&] { result = QApplication::notify(receiver, event); });
+    return result;
+}
