@@ -9,9 +9,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
 mode=${1:-short}
 
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKVIRLAN_FUZZ=ON -DKVIRLAN_TESTS=OFF >/dev/null
-cmake --build build/fuzz --target store_fuzz strtoint_fuzz
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target store_fuzz strtoint_fuzz
 
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT

@@ -4,8 +4,8 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 scripts/setup.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVIRLAN_TESTS=OFF >/dev/null
-cmake --build build/release --target kvirlan
+cmake --preset release >/dev/null
+cmake --build --preset release --target kvirlan
 
 program=build/release/bin/kvirlan
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
-# Installs, only when missing, every Debian 12 package that building, running
-# and testing the program needs. Safe to run again; asks nothing.
+# Installs, only when missing, the Debian 12 packages that building and running the
+# program need; with --test also those of the tests, benchmarks and fuzzing.
+# Safe to run again; asks nothing.
 set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  # the toolkit and its platform plugins (xcb for a real display, offscreen for tests)
+  build-essential cmake ninja-build pkg-config
+  # the toolkit and its platform plugin for a real display
   qt6-base-dev qt6-qpa-plugins libgl-dev
-  # tests and benchmarks
-  googletest libgtest-dev libbenchmark-dev libsimpleini-dev libinih-dev
-  # the end-to-end run in a real X server
-  xvfb xdotool x11-utils xauth
   # the sans that stands in for the design font
   fonts-liberation fontconfig
 )
+test_packages=(
+  # formatting, the fuzzers' compiler and runtime
+  git clang clang-format libclang-rt-14-dev
+  # tests and benchmarks
+  googletest libgtest-dev libbenchmark-dev libsimpleini-dev libinih-dev
+  # the end-to-end runs in a real X server
+  xvfb xdotool x11-utils xauth util-linux
+)
+[ "${1:-}" = --test ] && packages+=("${test_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -13,6 +13,8 @@
 // on 110 rows; another Qt version may move a pixel or two, so check the printed counts before
 // committing a new picture (a test pins them).
 
+#include "Picture.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFont>
@@ -32,11 +34,11 @@
 
 namespace {
 
-constexpr int kWidth = 270;
-constexpr int kHeight = 350;
+constexpr int kWidth = Picture::kWidth;
+constexpr int kHeight = Picture::kHeight;
 constexpr int kTitleHeight = 24;
 constexpr int kBorder = 3;
-constexpr QRgb kKey = 0xFF00FFFF; // red 0, green 255, blue 255
+constexpr QRgb kKey = 0xFF000000 | Picture::kKeyRgb;
 
 const QColor kBeige(236, 233, 216);
 const QColor kFrameBlue(22, 64, 168);
@@ -156,14 +158,12 @@ void drawEye(QPainter& p, qreal cx, qreal pupilDx, qreal stroke) {
     p.drawEllipse(QPointF(cx + pupilDx - 1.0, 60.3), 0.8, 0.8);
 }
 
-// The boy's head, in picture coordinates: it sits on the white tile, the dome of hair and
-// the chin with the tongue poke out of it. Small icons ask for bolder lines by `stroke`.
-void drawFace(QPainter& p, qreal stroke = 1.0) {
-    p.setRenderHint(QPainter::Antialiasing, true);
-
+void drawEars(QPainter& p, qreal stroke) {
     drawEar(p, 21.0, -1.0, stroke);
     drawEar(p, 62.0, 1.0, stroke);
+}
 
+void drawHead(QPainter& p, qreal stroke) {
     p.setPen(inkPen(1.2 * stroke));
     QRadialGradient skin(QPointF(38.0, 58.0), 30.0);
     skin.setColorAt(0.0, kSkin.lighter(104));
@@ -171,8 +171,9 @@ void drawFace(QPainter& p, qreal stroke = 1.0) {
     skin.setColorAt(1.0, kSkinShade);
     p.setBrush(skin);
     p.drawPath(headPath());
+}
 
-    // rosy cheeks and freckles
+void drawCheeksAndFreckles(QPainter& p) {
     p.setPen(Qt::NoPen);
     for (const qreal cx : {27.5, 55.5}) {
         QRadialGradient blush(QPointF(cx, 72.0), 4.5);
@@ -186,8 +187,9 @@ void drawFace(QPainter& p, qreal stroke = 1.0) {
                              QPointF(57.5, 70.0), QPointF(55.0, 71.5), QPointF(57.0, 73.5)}) {
         p.drawEllipse(f, 0.7, 0.7);
     }
+}
 
-    // hair
+void drawHair(QPainter& p, qreal stroke) {
     p.setPen(inkPen(1.2 * stroke));
     QLinearGradient hair(QPointF(0.0, 34.0), QPointF(0.0, 58.0));
     hair.setColorAt(0.0, kHairLight);
@@ -213,17 +215,22 @@ void drawFace(QPainter& p, qreal stroke = 1.0) {
     shine.moveTo(32.0, 40.0);
     shine.quadTo(37.0, 36.8, 43.0, 37.2);
     p.drawPath(shine);
+}
 
-    // eyes wide open and a little crossed
+// Wide open and a little crossed.
+void drawEyes(QPainter& p, qreal stroke) {
     drawEye(p, 34.0, 2.0, stroke);
     drawEye(p, 49.0, -2.0, stroke);
+}
 
-    // button nose
+void drawNose(QPainter& p, qreal stroke) {
     p.setPen(inkPen(stroke));
     p.setBrush(kSkinShade);
     p.drawEllipse(QPointF(41.5, 70.0), 2.6, 2.1);
+}
 
-    // wide open grin with two front teeth, tongue hanging down over the chin
+// A wide open grin with two front teeth.
+void drawMouth(QPainter& p, qreal stroke) {
     QPainterPath mouth;
     mouth.moveTo(31.0, 75.0);
     mouth.quadTo(41.5, 77.0, 52.0, 75.0);
@@ -236,7 +243,10 @@ void drawFace(QPainter& p, qreal stroke = 1.0) {
     p.setBrush(Qt::white);
     p.drawRect(QRectF(38.0, 75.6, 2.9, 2.4));
     p.drawRect(QRectF(41.9, 75.6, 2.9, 2.4));
+}
 
+// Hanging down over the chin.
+void drawTongue(QPainter& p, qreal stroke) {
     p.setPen(inkPen(1.1 * stroke, kTongueDark));
     QLinearGradient tongue(QPointF(0.0, 78.0), QPointF(0.0, 90.0));
     tongue.setColorAt(0.0, kTongue.darker(115));
@@ -245,6 +255,20 @@ void drawFace(QPainter& p, qreal stroke = 1.0) {
     p.drawPath(tonguePath());
     p.setPen(inkPen(0.9 * stroke, kTongueDark));
     p.drawLine(QPointF(41.5, 80.0), QPointF(41.5, 85.5));
+}
+
+// The boy's head, in picture coordinates: it sits on the white tile, the dome of hair and
+// the chin with the tongue poke out of it. Small icons ask for bolder lines by `stroke`.
+void drawFace(QPainter& p, qreal stroke = 1.0) {
+    p.setRenderHint(QPainter::Antialiasing, true);
+    drawEars(p, stroke);
+    drawHead(p, stroke);
+    drawCheeksAndFreckles(p);
+    drawHair(p, stroke);
+    drawEyes(p, stroke);
+    drawNose(p, stroke);
+    drawMouth(p, stroke);
+    drawTongue(p, stroke);
 }
 
 // The white tile behind the head, with its thin black outline.

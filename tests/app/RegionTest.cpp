@@ -1,5 +1,7 @@
 #include "ufrmMain.h"
 
+#include "Picture.h"
+
 #include <QImage>
 #include <QLabel>
 #include <cstring>
@@ -7,7 +9,7 @@
 
 namespace {
 
-const QRgb kCyan = qRgb(0, 255, 255);
+const QRgb kCyan = 0xFF000000 | Picture::kKeyRgb;
 const QRgb kBeige = qRgb(236, 233, 216);
 
 // A picture from rows of characters: 'k' is the key colour, '.' beige,
@@ -85,14 +87,14 @@ TEST(CreateRegionFromBitmap, AnEmptyPictureGivesAnEmptyRegion) {
 
 TEST(CreateRegionFromBitmap, ShippedPictureLosesItsKeyPixels) {
     const QImage picture(QStringLiteral(":/background.png"));
-    ASSERT_EQ(picture.size(), QSize(270, 350));
+    ASSERT_EQ(picture.size(), QSize(Picture::kWidth, Picture::kHeight));
     long long keyPixels = 0;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
             keyPixels += (picture.pixel(x, y) & RGB_MASK) == (kCyan & RGB_MASK);
     const QRegion region = CreateRegionFromBitmap(picture, clKeyColor);
     EXPECT_EQ(keyPixels, 1889);
-    EXPECT_EQ(Area(region), 270LL * 350 - keyPixels);
+    EXPECT_EQ(Area(region), 1LL * Picture::kWidth * Picture::kHeight - keyPixels);
     EXPECT_FALSE(region.contains(QPoint(0, 0))) << "the rounded corners are cut";
     EXPECT_FALSE(region.contains(QPoint(269, 349)));
     EXPECT_TRUE(region.contains(QPoint(135, 200)));

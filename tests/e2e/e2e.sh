@@ -5,7 +5,7 @@
 set -uo pipefail
 program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-start_xvfb
+x_start || exit 1
 
 window_at() { # x y -> id of the top-level window under the point
   xdotool mousemove --sync "$1" "$2" 2>/dev/null || xdotool mousemove "$1" "$2"
@@ -16,9 +16,7 @@ window_at() { # x y -> id of the top-level window under the point
 # --- a normal run -----------------------------------------------------------
 app="$work/app"
 make_app "$app"
-start_app "$app" '^Квирлан$' || { fail "the main window did not appear"; cat "$work/program.log"; exit 1; }
-win=$found
-sleep 0.5
+open_app "$app" || { fail "the main window did not appear"; finish; }
 read -r wx wy < <(geometry "$win")
 pass "window $win at $wx,$wy"
 
@@ -65,7 +63,7 @@ expect_exit "Выход"
 
 # --- a start without a base --------------------------------------------------
 rm "$app/base.kvl"
-if start_app "$app" '^Ошибка$'; then
+if app_start "$app" '^Ошибка$'; then
   pass "without a base the box \"Ошибка\" comes up"
   [ -z "$(xdotool search --onlyvisible --name '^Квирлан$' 2>/dev/null)" ] \
     && pass "the box comes before the main window is shown" \
@@ -76,4 +74,4 @@ else
 fi
 expect_exit "without a base"
 
-exit $((failures > 0))
+finish

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Faults survived by the real program under Xvfb, driven with xdotool: the base
-# deleted while it runs, saving over a read-only file, saving after its
-# directory is gone, saving on a full disk, and a base its user cannot read.
-# Usage: faults.sh PATH_TO_KVIRLAN
+# Faults survived by the real program under Xvfb, driven with xdotool, one scenario a run:
+#   files        the base deleted while it runs, saving over a read-only file, saving after
+#                its directory is gone
+#   disk-full    saving on a full disk
+#   unreadable   a base its user cannot read
+# Usage: faults.sh PATH_TO_KVIRLAN SCENARIO
 set -uo pipefail
 program=$1
+scenario=$2
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 mounted=""
 cleanup_extra=unmount
@@ -14,7 +17,7 @@ unmount() { [ -n "$mounted" ] && umount -l "$mounted" 2>/dev/null; }
 chmod 755 "$work"
 # Access control is off (-ac) so that a program started as another user may
 # connect; the server listens on local sockets only.
-start_xvfb -ac
+x_start -ac || exit 1
 
 # Saves, and waits until the file holds exactly `count` phrases of the base,
 # each with CR LF. A file that holds them already is removed first, so that
@@ -58,13 +61,6 @@ expect_box() { # what name-regex
   alive && is_visible "$win" && pass "$1: the program goes on" || fail "$1: the program is gone"
 }
 
-# Starts the program from DIR, behind an optional command prefix; sets win.
-open_app() { # dir [command prefix...]
-  start_app "$1" '^Квирлан$' "${@:2}" || return 1
-  win=$found
-  sleep 0.5
-}
-
 # "Выход" ends the program with exit code 0.
 exit_app() { # what
   press_exit
@@ -76,10 +72,11 @@ leftovers() { # dir -> temporary files a save left beside its target
 }
 
 # --- the base deleted, a read-only target, the directory removed --------------
+scenario_files() {
 app="$work/app"
 out="$app/Narabotannoe.txt"
 make_app "$app"
-open_app "$app" || { fail "the main window did not appear"; cat "$work/program.log"; exit 1; }
+open_app "$app" || { fail "the main window did not appear"; return; }
 press_new
 saves_phrases "$out" 1 && pass "a phrase is made and saved" || fail "the first save is wrong"
 
@@ -120,8 +117,10 @@ expect_box "save after the directory is removed" '^Квирлан$'
 press_new
 expect_box "press after the directory is removed" '^Ошибка$'
 exit_app "without its directory"
+}
 
 # --- (d) the disk full --------------------------------------------------------
+scenario_disk_full() {
 # The program must run from the full file system, so it is sized for the
 # program and the base with room to spare, then filled.
 full="$work/full"
@@ -159,8 +158,10 @@ if mount -t tmpfs -o "size=${size_k}k,mode=0755" tmpfs "$full" 2>"$work/mount.lo
 else
   skip "disk full: cannot mount a tmpfs here ($(head -c 200 "$work/mount.log"))"
 fi
+}
 
 # --- (e) a base its user cannot read --------------------------------------------
+scenario_unreadable() {
 # Root reads anything, so as root the program runs as the unprivileged user
 # 65534 from a folder of that user's, with a base of root's of mode 0000.
 run_as=()
@@ -212,12 +213,14 @@ else
     exit_app "unreadable base"
   else
     fail "unreadable base: the main window did not appear"
-    cat "$work/program.log"
   fi
 fi
+}
 
-if ((failures > 0)); then
-  echo "--- the program's output"
-  cat "$work/program.log"
-fi
-exit $((failures > 0))
+case "$scenario" in
+  files) scenario_files ;;
+  disk-full) scenario_disk_full ;;
+  unreadable) scenario_unreadable ;;
+  *) echo "unknown scenario $scenario" >&2; exit 2 ;;
+esac
+finish

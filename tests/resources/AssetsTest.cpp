@@ -1,12 +1,12 @@
 // Checks of the shipped assets: what the window and the phrase maker take for granted about
 // the picture and the sample base.
 
+#include "Picture.h"
 #include "StoreOpener.h"
 #include "Utcoolini.h"
 
 #include <QColor>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QRect>
 #include <QStringDecoder>
@@ -21,7 +21,7 @@ namespace {
 const QString kResources = QStringLiteral(KVIRLAN_TEST_DATA "/../resources/");
 
 bool isKey(QRgb pixel) {
-    return qRed(pixel) == 0 && qGreen(pixel) == 255 && qBlue(pixel) == 255;
+    return (pixel & RGB_MASK) == Picture::kKeyRgb;
 }
 
 // The body colour under the credits and the controls, where text must stay legible.
@@ -30,7 +30,7 @@ const QRgb kBeige = qRgb(236, 233, 216);
 TEST(BackgroundPicture, IsOpaqueAndOfTheWindowsSize) {
     const QImage picture(kResources + "background.png");
     ASSERT_FALSE(picture.isNull());
-    EXPECT_EQ(picture.size(), QSize(270, 350));
+    EXPECT_EQ(picture.size(), QSize(Picture::kWidth, Picture::kHeight));
     EXPECT_FALSE(picture.hasAlphaChannel());
 }
 
@@ -138,10 +138,3 @@ TEST(SampleBase, BlanksBetweenWordsSurviveTrimming) {
 }
 
 } // namespace
-
-int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
