@@ -147,10 +147,12 @@ QRegion CreateRegionFromBitmap(const QImage& bitmap, TColor keyColor) {
         int runStart = 0;
         for (int x = 1; x <= width; ++x) {
             const QRgb runColor = row[runStart] & RGB_MASK;
-            if (x < width && (row[x] & RGB_MASK) == runColor)
+            if (x < width && (row[x] & RGB_MASK) == runColor) {
                 continue;
-            if (runColor == key)
+            }
+            if (runColor == key) {
                 region -= QRect(runStart, y, x - runStart, 1);
+            }
             runStart = x;
         }
     }
@@ -159,8 +161,9 @@ QRegion CreateRegionFromBitmap(const QImage& bitmap, TColor keyColor) {
 
 void ShapeForm(QLabel* image, TColor keyColor, QWidget* form) {
     try {
-        if (image == nullptr || form == nullptr)
+        if (image == nullptr || form == nullptr) {
             return;
+        }
         form->setFixedHeight(image->height());
         form->setFixedWidth(image->width());
         const QImage bitmap = image->pixmap().toImage();
@@ -226,8 +229,9 @@ void TfrmMain::BuildLayout() {
     connect(btnNew, &QPushButton::clicked, this, Guarded(this, &TfrmMain::btnNewClick));
     connect(btnSave, &QPushButton::clicked, this, Guarded(this, &TfrmMain::btnSaveClick));
     connect(btnExit, &QPushButton::clicked, this, Guarded(this, &TfrmMain::btnExitClick));
-    for (QLabel* source : {imgMain, lbl1, lbl2, lbl3, lbl4, lbl5, lbl6, lbl7, lbl8})
+    for (QLabel* source : {imgMain, lbl1, lbl2, lbl3, lbl4, lbl5, lbl6, lbl7, lbl8}) {
         source->installEventFilter(this);
+    }
 }
 
 void TfrmMain::setVisible(bool visible) {
@@ -236,10 +240,12 @@ void TfrmMain::setVisible(bool visible) {
     if (visible && !FShown) {
         FShown = true;
         FormShow();
-        if (FClosed)
+        if (FClosed) {
             return;
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
+        }
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             move(screen->availableGeometry().center() - rect().center());
+        }
     }
     QWidget::setVisible(visible);
 }
@@ -263,12 +269,14 @@ void TfrmMain::FormShow() {
     cmbOpisanie->clear();
     QStringList names;
     names.reserve(static_cast<qsizetype>(catalogue.Names.size()));
-    for (const std::string& name : catalogue.Names)
+    for (const std::string& name : catalogue.Names) {
         names.append(DisplayText(name));
+    }
     // One insertion for the whole list: a base may name a great many kinds.
     cmbOpisanie->addItems(names);
-    if (cmbOpisanie->count() > 0)
+    if (cmbOpisanie->count() > 0) {
         cmbOpisanie->setCurrentIndex(0);
+    }
     RandomSource.SeedRandom(ClockSeed());
 }
 
@@ -291,8 +299,9 @@ void TfrmMain::btnNewClick() {
 void TfrmMain::btnSaveClick() {
     std::vector<std::string> entries;
     entries.reserve(static_cast<std::size_t>(lstRugani->count()));
-    for (int i = 0; i < lstRugani->count(); ++i)
+    for (int i = 0; i < lstRugani->count(); ++i) {
         entries.push_back(lstRugani->item(i)->data(Qt::UserRole).toByteArray().toStdString());
+    }
     SavePhraseFile(AppPath + "Narabotannoe.txt", entries);
 }
 
@@ -302,11 +311,13 @@ void TfrmMain::btnExitClick() {
 
 void TfrmMain::imgMainMouseDown(QWidget* /*sender*/, Qt::MouseButton button,
                                 Qt::KeyboardModifiers /*shift*/, QPoint /*pos*/) {
-    if (button != Qt::LeftButton)
+    if (button != Qt::LeftButton) {
         return;
+    }
     QWindow* window = windowHandle();
-    if (window != nullptr && window->startSystemMove())
+    if (window != nullptr && window->startSystemMove()) {
         return;
+    }
     // No window manager to run the move: follow the pointer ourselves until
     // the button comes up; the pressed control keeps the implicit grab.
     FDragging = true;
@@ -322,8 +333,9 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
         // starts a drag all the same.
         auto* mouse = static_cast<QMouseEvent*>(event);
         imgMainMouseDown(source, mouse->button(), mouse->modifiers(), mouse->position().toPoint());
-        if (FDragging)
+        if (FDragging) {
             FDragPointer = mouse->globalPosition().toPoint();
+        }
         return true;
     }
     case QEvent::MouseMove:

@@ -45,10 +45,12 @@ TWidgetAtProc& WidgetAtProc() {
 } // namespace
 
 std::string CompleteAddress(const std::string& url) {
-    if (url.empty())
+    if (url.empty()) {
         return {};
-    if (url.find('@') != std::string::npos)
+    }
+    if (url.find('@') != std::string::npos) {
         return url.find("mailto:") != std::string::npos ? url : "mailto:" + url;
+    }
     return url.find("http://") != std::string::npos ? url : "http://" + url;
 }
 
@@ -161,14 +163,16 @@ void TUrlLabel::CMMouseLeave() {
 }
 
 void TUrlLabel::CMEnabledChanged() {
-    if (!isEnabled())
+    if (!isEnabled()) {
         SetFont(FFontEnabled);
+    }
     UpdateTracking();
 }
 
 void TUrlLabel::UpdateTracking() {
-    if (!isEnabled())
+    if (!isEnabled()) {
         return;
+    }
     const QPoint pointer = PointerPosProc()();
     // The opposite of the truth, so that the handler below passes its guard
     // and sets the flag and the look to match the pointer.
@@ -186,8 +190,9 @@ void TUrlLabel::Click() {
     emit clicked();
     // Read only now: a clicked() handler may have changed the address.
     const std::string address = CompleteAddress(FURL);
-    if (address.empty())
+    if (address.empty()) {
         return;
+    }
     QDesktopServices::openUrl(AddressUrl(address));
 }
 
@@ -206,24 +211,27 @@ void TUrlLabel::mouseDoubleClickEvent(QMouseEvent* event) {
     // The second press of a double click is a press that arms no click, so a
     // double click opens the address once.
     event->accept();
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         FPressed = true;
+    }
 }
 
 void TUrlLabel::mouseMoveEvent(QMouseEvent* event) {
     QLabel::mouseMoveEvent(event);
     event->accept();
     // While a left press lasts the look stays as it is; the release settles it.
-    if (!FPressed && !FMouseInside)
+    if (!FPressed && !FMouseInside) {
         UpdateTracking();
+    }
 }
 
 void TUrlLabel::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
     event->accept();
     if (event->button() == Qt::LeftButton && std::exchange(FClickPending, false) &&
-        rect().contains(event->position().toPoint()))
+        rect().contains(event->position().toPoint())) {
         Click();
+    }
     if (FPressed) {
         FPressed = false;
         UpdateTracking();

@@ -40,11 +40,13 @@ std::vector<TLookup> CollectLookups(std::string_view text) {
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         const auto open = line.find('[');
         const auto close = line.rfind(']');
-        if (open != std::string_view::npos && close != std::string_view::npos && open < close)
+        if (open != std::string_view::npos && close != std::string_view::npos && open < close) {
             section = std::string(line.substr(open + 1, close - open - 1));
+        }
         const auto equals = line.find('=');
-        if (equals != std::string_view::npos)
+        if (equals != std::string_view::npos) {
             lookups.push_back({section, std::string(line.substr(0, equals))});
+        }
     }
     return lookups;
 }
@@ -55,8 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     // A run that cannot write its input would test nothing: stop loudly.
     FILE* out = std::fopen(ScratchFile().c_str(), "wb");
-    if (out == nullptr || std::fwrite(data, 1, size, out) != size || std::fclose(out) != 0)
+    if (out == nullptr || std::fwrite(data, 1, size, out) != size || std::fclose(out) != 0) {
         __builtin_trap();
+    }
     std::vector<TLookup> lookups = CollectLookups(text);
     for (const char* absent : {"", "Config", "Count", "1", "1.1", "absent"}) {
         lookups.push_back({absent, "Count"});
@@ -71,8 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             total +=
                 static_cast<std::size_t>(store.ReadInteger(lookup.Section, lookup.Key, -1) & 1);
         }
-        if (total == static_cast<std::size_t>(-1))
+        if (total == static_cast<std::size_t>(-1)) {
             __builtin_trap();
+        }
     }
     return 0;
 }

@@ -1,6 +1,5 @@
 #include "uClasses.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <stdexcept>

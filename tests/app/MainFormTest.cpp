@@ -173,8 +173,9 @@ TEST_F(MainFormTest, AnEscapingExceptionIsShownAndTheProgramGoesOn) {
 TEST_F(MainFormTest, TheApplicationShowsWhatEscapesAnEventHandler) {
     struct Thrower : QObject {
         bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::User)
+            if (event->type() == QEvent::User) {
                 throw std::runtime_error("Event handler failed");
+            }
             return false;
         }
     } thrower;
@@ -271,8 +272,9 @@ TEST(ExceptionText, AppendsAFullStopAfterLettersAndDigits) {
         {"", ""},
         {"\xCE\xF8\xE8\xE1\xEA\xE0", "\xCE\xF8\xE8\xE1\xEA\xE0."},
     };
-    for (const auto& [message, shown] : cases)
+    for (const auto& [message, shown] : cases) {
         EXPECT_EQ(ExceptionText(message), shown) << message;
+    }
 }
 
 TEST(DisplayText, DecodesUtf8OrWindows1251) {

@@ -33,8 +33,9 @@ std::vector<std::string> Rows(const QRegion& region, int width, int height) {
     std::vector<std::string> rows;
     for (int y = 0; y < height; ++y) {
         std::string row;
-        for (int x = 0; x < width; ++x)
+        for (int x = 0; x < width; ++x) {
             row += region.contains(QPoint(x, y)) ? '#' : ' ';
+        }
         rows.push_back(row);
     }
     return rows;
@@ -42,8 +43,9 @@ std::vector<std::string> Rows(const QRegion& region, int width, int height) {
 
 long long Area(const QRegion& region) {
     long long area = 0;
-    for (const QRect& rect : region)
+    for (const QRect& rect : region) {
         area += static_cast<long long>(rect.width()) * rect.height();
+    }
     return area;
 }
 
@@ -89,9 +91,11 @@ TEST(CreateRegionFromBitmap, ShippedPictureLosesItsKeyPixels) {
     const QImage picture(QStringLiteral(":/background.png"));
     ASSERT_EQ(picture.size(), QSize(Picture::kWidth, Picture::kHeight));
     long long keyPixels = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
             keyPixels += (picture.pixel(x, y) & RGB_MASK) == (kCyan & RGB_MASK);
+        }
+    }
     const QRegion region = CreateRegionFromBitmap(picture, clKeyColor);
     EXPECT_EQ(keyPixels, 1889);
     EXPECT_EQ(Area(region), 1LL * Picture::kWidth * Picture::kHeight - keyPixels);

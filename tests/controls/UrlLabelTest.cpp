@@ -289,10 +289,11 @@ TEST_F(UrlLabelTest, EnablingShowsTheLookOfWhereThePointerIsAtOnce) {
         SCOPED_TRACE(c.name);
         FLabel->setEnabled(true);
         FUnderPointer = nullptr;
-        if (c.insideBefore)
+        if (c.insideBefore) {
             Enter();
-        else
+        } else {
             Leave();
+        }
         FLabel->setEnabled(false);
 
         FUnderPointer = c.under;
@@ -410,8 +411,9 @@ protected:
     void enterEvent(QEnterEvent*) override { ++BaseHandled; }
     void leaveEvent(QEvent*) override { ++BaseHandled; }
     void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::EnabledChange)
+        if (event->type() == QEvent::EnabledChange) {
             ++BaseHandled;
+        }
         TUrlLabel::changeEvent(event);
     }
 };

@@ -1,6 +1,6 @@
 #include "uRandom.h"
 
-#include "PhraseTestUtil.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
