@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev libsimpleini-dev libinih-dev
+  # the spelling check of the shipped base
+  hunspell hunspell-ru
   # the end-to-end run in a real X server
   xvfb xdotool x11-utils xauth
   # the sans that stands in for the design font
