@@ -17,6 +17,8 @@ test_packages=(
   git clang clang-format libclang-rt-14-dev
   # tests and benchmarks
   googletest libgtest-dev libbenchmark-dev libsimpleini-dev libinih-dev
+  # the spelling check of the shipped base
+  hunspell hunspell-ru
   # the end-to-end runs in a real X server
   xvfb xdotool x11-utils xauth util-linux
 )

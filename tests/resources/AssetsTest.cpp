@@ -1,19 +1,14 @@
 // Checks of the shipped assets: what the window and the phrase maker take for granted about
-// the picture and the sample base.
+// the picture and the icons; the sample base has its own file.
 
 #include "Picture.h"
-#include "StoreOpener.h"
-#include "Utcoolini.h"
 
 #include <QColor>
-#include <QFile>
 #include <QImage>
 #include <QRect>
-#include <QStringDecoder>
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 namespace {
@@ -86,55 +81,6 @@ TEST(Icons, HaveTheirSizes) {
         ASSERT_FALSE(icon.isNull()) << size;
         EXPECT_EQ(icon.size(), QSize(size, size));
     }
-}
-
-QByteArray readBase() {
-    QFile file(kResources + "base.kvl");
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-TEST(SampleBase, IsWindows1251WithCrLf) {
-    const QByteArray bytes = readBase();
-    ASSERT_FALSE(bytes.isEmpty());
-    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
-    EXPECT_EQ(bytes.count('\r'), bytes.count("\r\n"));
-    EXPECT_TRUE(bytes.endsWith("\r\n"));
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString asUtf8 = utf8.decode(bytes);
-    EXPECT_TRUE(utf8.hasError()) << "Cyrillic must be single bytes, not UTF-8";
-}
-
-// Every kind the catalogue lists must make phrases: a name, 3 to 6 slotCount, and every
-// alternative that a slot's count promises present and not empty.
-TEST(SampleBase, EveryKindIsCompleteThroughTheStore) {
-    const std::string path = (kResources + "base.kvl").toStdString();
-    TCoolIni ini = OpenStore(path);
-    const int kinds = ini.ReadInteger("Config", "Count", 0);
-    EXPECT_GE(kinds, 5);
-    for (int k = 1; k <= kinds; ++k) {
-        const std::string kind = std::to_string(k);
-        EXPECT_NE(ini.ReadString(kind, "name", "Без названия"), "Без названия") << kind;
-        const int slotCount = ini.ReadInteger(kind, "Count", 0);
-        EXPECT_GE(slotCount, 3) << kind;
-        EXPECT_LE(slotCount, 6) << kind;
-        for (int s = 1; s <= slotCount; ++s) {
-            const std::string slot = kind + "." + std::to_string(s);
-            const int alternatives = ini.ReadInteger(slot, "Count", 0);
-            EXPECT_GE(alternatives, 8) << slot;
-            for (int i = 1; i <= alternatives; ++i) {
-                EXPECT_NE(ini.ReadString(slot, std::to_string(i), ""), "") << slot << " " << i;
-            }
-            EXPECT_EQ(ini.ReadString(slot, std::to_string(alternatives + 1), "none"), "none")
-                << slot << ": more alternatives than the count";
-        }
-    }
-}
-
-// Words are joined with nothing in between, so the blanks must survive the store's trimming.
-TEST(SampleBase, BlanksBetweenWordsSurviveTrimming) {
-    TCoolIni ini = OpenStore((kResources + "base.kvl").toStdString());
-    EXPECT_EQ(ini.ReadString("1.1", "1", ""), "\xC0\xF5 \xF2\xFB, "); // "Ах ты, " in 1251
-    EXPECT_EQ(ini.ReadString("1.4", "1", ""), " \xED\xE0 \xED\xEE\xE6\xEA\xE0\xF5"); // " на ножках"
 }
 
 } // namespace
