@@ -24,23 +24,17 @@
 #include <QWindow>
 #include <vector>
 
-namespace {
-
-// 0xRRGGBB to the layout's 0x00BBGGRR.
-constexpr TColor FromRgb(std::uint32_t rgb) {
-    return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-}
-
-} // namespace
-
-const TColor clKeyColor = FromRgb(Picture::kKeyRgb);
-
 TfrmMain* frmMain = nullptr;
 std::string AppPath;
 std::string BaseFile;
 std::int32_t KindCount = 0;
 
 namespace {
+
+// 0xRRGGBB to the layout's 0x00BBGGRR.
+constexpr TColor FromRgb(std::uint32_t rgb) {
+    return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
 
 // Every phrase of the run draws from this one source, seeded when the form is shown.
 TRandomSource RandomSource;
@@ -135,6 +129,8 @@ template <class Handler> auto Guarded(TfrmMain* form, Handler handler) {
 }
 
 } // namespace
+
+const TColor clKeyColor = FromRgb(Picture::kKeyRgb);
 
 QRegion CreateRegionFromBitmap(const QImage& bitmap, TColor keyColor) {
     const int width = bitmap.width();
