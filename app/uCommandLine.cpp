@@ -50,7 +50,10 @@ std::optional<int> HandleCommandLine(const QStringList& arguments, std::ostream&
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
         QStringLiteral("Makes up comic Russian phrases from a dictionary base."));
-    const QCommandLineOption help = parser.addHelpOption();
+    // Not addHelpOption(): its --help-all promises the toolkit's options, which stay unlisted.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays help on command-line options."));
+    parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
     for (const TToolkitOption& option : kToolkitOptions) {
         QCommandLineOption toolkit(QString::fromLatin1(option.Name));
@@ -65,8 +68,7 @@ std::optional<int> HandleCommandLine(const QStringList& arguments, std::ostream&
         err << "kvirlan: " << Local(parser.errorText()).constData() << '\n';
         return kUsageError;
     }
-    // --help-all comes with the help option; the toolkit's options stay unlisted.
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+    if (parser.isSet(help)) {
         out << Local(parser.helpText()).constData();
         return 0;
     }

@@ -32,7 +32,7 @@ TEST(HandleCommandLine, HelpAndVersionAnswerAndEnd) {
         EXPECT_EQ(run.Out, version) << option;
         EXPECT_EQ(run.Err, "") << option;
     }
-    for (const char* option : {"--help", "-h", "--help-all"}) {
+    for (const char* option : {"--help", "-h"}) {
         const TRun run = Answer({QString::fromLatin1(option)});
         EXPECT_EQ(run.ExitCode, 0) << option;
         for (const char* shown : {"--help", "--version"}) {
