@@ -1,7 +1,9 @@
 #include "uApplication.h"
 
+#include "Desktop.h"
 #include "Utcoolini.h"
 #include "Version.h"
+#include "uBaseLocation.h"
 #include "uDisplayText.h"
 #include "uMessageBox.h"
 #include "ufrmMain.h"
@@ -11,8 +13,14 @@
 
 namespace {
 
+// The kernel's own bytes, so that a folder name in another code page survives; the
+// toolkit's answer (decoded and encoded again) only where the kernel cannot tell.
 std::string RunningExeName() {
-    return QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+    std::string path = ExecutablePath();
+    if (path.empty()) {
+        path = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+    }
+    return path;
 }
 
 TExeNameProc& ExeNameProc() {
@@ -52,10 +60,11 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     // name, X11 would append it to every box's caption.
     setApplicationName(QStringLiteral("Kvirlan"));
     setApplicationVersion(QString::fromLatin1(kVersion));
-    setDesktopFileName(QStringLiteral("kvirlan"));
+    setDesktopFileName(QString::fromLatin1(Desktop::kAppId));
     QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/kvirlan-32.png"));
-    icon.addFile(QStringLiteral(":/icons/kvirlan-64.png"));
+    for (const int size : Desktop::kIconSizes) {
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+    }
     setWindowIcon(icon);
     SetShowErrorProc(ShowStoreError);
 }

@@ -27,7 +27,7 @@ private:
     std::unique_ptr<TfrmMain> FMainForm;
 };
 
-// The running executable's full path, as bytes.
+// The running executable's full path, as bytes (by default /proc/self/exe, untouched).
 std::string ExeName();
 
 // Gives the executable's path (tests put a folder of their own in its place).

@@ -5,6 +5,7 @@
 #include "Ufileutils.h"
 #include "UrlLabel.h"
 #include "uApplication.h"
+#include "uBaseLocation.h"
 #include "uDisplayText.h"
 #include "uFilePath.h"
 #include "uMessageBox.h"
@@ -13,6 +14,8 @@
 #include "uRandom.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,8 +23,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QWindow>
+#include <cstdio>
 #include <vector>
 
 TfrmMain* frmMain = nullptr;
@@ -40,6 +45,17 @@ constexpr TColor FromRgb(std::uint32_t rgb) {
 TRandomSource RandomSource;
 
 const char* const kNoBaseMessage = "Для работы программы необходима база: base.kvl";
+constexpr char kPhraseFileName[] = "Narabotannoe.txt";
+
+// The base lay beside the executable (or none was found): the program runs as a portable
+// copy and keeps its phrase list beside itself too. Set when the form is shown.
+bool PortableCopy = true;
+
+// The user's documents folder, or the home folder where the desktop names none.
+QString DocumentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
 
 // The design font does not exist here; this metric-compatible sans stands in
 // for it at the same 11-pixel character height.
@@ -251,15 +267,28 @@ void TfrmMain::Close() {
     close();
 }
 
+std::string PhraseFilePath() {
+    if (PortableCopy) {
+        return AppPath + kPhraseFileName;
+    }
+    const QString folder = DocumentsFolder();
+    return QFile::encodeName(folder).toStdString() + '/' + kPhraseFileName;
+}
+
 void TfrmMain::FormShow() {
     ShapeForm(imgMain, clKeyColor, frmMain);
-    AppPath = ExtractFilePath(ExeName());
-    BaseFile = AppPath + "base.kvl";
-    if (!FileExists(BaseFile)) {
+    const std::string exeName = ExeName();
+    AppPath = ExtractFilePath(exeName);
+    const TBaseLocation base = FindBase(exeName, TDataEnvironment::FromProcess());
+    BaseFile = base.File;
+    PortableCopy = base.BesideExecutable;
+    if (!base.Found) {
+        std::fputs(MissingBaseReport(base).c_str(), stderr);
         ErrorBox(QString::fromUtf8(kNoBaseMessage));
         Close();
         return;
     }
+    btnSave->setToolTip(QString::fromUtf8("Сохранить в ") + DisplayText(PhraseFilePath()));
     const TCatalogue catalogue = ReadCatalogue(BaseFile);
     KindCount = catalogue.KindCount;
     cmbOpisanie->clear();
@@ -298,7 +327,12 @@ void TfrmMain::btnSaveClick() {
     for (int i = 0; i < lstRugani->count(); ++i) {
         entries.push_back(lstRugani->item(i)->data(Qt::UserRole).toByteArray().toStdString());
     }
-    SavePhraseFile(AppPath + "Narabotannoe.txt", entries);
+    const std::string path = PhraseFilePath();
+    if (!PortableCopy) {
+        // A missing folder is made; one that cannot be made shows as the file's error.
+        QDir().mkpath(QFile::decodeName(ExtractFilePath(path).c_str()));
+    }
+    SavePhraseFile(path, entries);
 }
 
 void TfrmMain::btnExitClick() {

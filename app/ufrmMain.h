@@ -78,6 +78,11 @@ extern std::string AppPath;
 extern std::string BaseFile;
 extern std::int32_t KindCount;
 
+// Where "Сохранить" writes: beside the executable (AppPath) when the base was found there,
+// as a portable copy keeps everything together; otherwise "Narabotannoe.txt" in the user's
+// documents folder (the home folder where the desktop names none). Bytes, like AppPath.
+std::string PhraseFilePath();
+
 // The picture's rectangle less every pixel of the key colour, subtracted one
 // horizontal run at a time.
 QRegion CreateRegionFromBitmap(const QImage& bitmap, TColor keyColor);

@@ -28,6 +28,10 @@ TPhraseWriteProc SetPhraseWriteProc(TPhraseWriteProc proc);
 // Replaces (or creates) `path` with every entry's bytes, each followed by CR LF.
 // The new text goes to a temporary file beside the target and is renamed over it
 // only once written and synced, so a failure leaves the previous file untouched.
+// The temporary has no name until it is complete where the filesystem allows it;
+// named ones that killed saves left behind are removed by the next save.
+// When the folder refuses a new file to this user but the target exists and is
+// writable, the text is written into the target itself (truncated first).
 // An existing target keeps its permission bits; one without any write bit is
 // treated as read-only even for root. Throws EFCreateError or EWriteError.
 void SavePhraseFile(const std::string& path, const std::vector<std::string>& entries);

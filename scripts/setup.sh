@@ -21,6 +21,10 @@ test_packages=(
   hunspell hunspell-ru
   # the end-to-end runs in a real X server
   xvfb xdotool x11-utils xauth util-linux
+  # the package test: building the .deb (shared-library dependencies), checking it and the
+  # installed desktop files, and what the package itself depends on and recommends
+  dpkg-dev file lintian desktop-file-utils appstream man-db
+  qt6-translations-l10n xdg-utils
 )
 [ "${1:-}" = --test ] && packages+=("${test_packages[@]}")
 

@@ -1,8 +1,9 @@
 // Draws Kvirlan's window picture and icons.
 //
 // Usage: kvirlan_artgen [OUTPUT_DIR]   (default: the current directory)
-// Writes background.png (270 x 350, 24-bit), icon-32.png and icon-64.png, then prints how many
-// pixels of the picture carry the key colour, in how many runs and on how many rows.
+// Writes background.png (270 x 350, 24-bit) and icons/N.png for every size of Desktop.h, each
+// drawn at its size from the one drawing, then prints how many pixels of the picture carry
+// the key colour, in how many runs and on how many rows.
 //
 // The key colour (cyan) marks the pixels that the window cuts away. It is painted last, pixel by
 // pixel, so that no antialiased edge ever blends into it, and nothing else in the picture may
@@ -13,6 +14,7 @@
 // on 110 rows; another Qt version may move a pixel or two, so check the printed counts before
 // committing a new picture (a test pins them).
 
+#include "Desktop.h"
 #include "Picture.h"
 
 #include <QColor>
@@ -499,9 +501,13 @@ int main(int argc, char* argv[]) {
 
     int strayKeyPixels = 0;
     const QImage background = drawBackground(strayKeyPixels);
-    if (!save(background, out, "background.png") || !save(drawIcon(32), out, "icon-32.png") ||
-        !save(drawIcon(64), out, "icon-64.png")) {
+    if (!save(background, out, "background.png") || !out.mkpath(QStringLiteral("icons"))) {
         return 1;
+    }
+    for (const int size : Desktop::kIconSizes) {
+        if (!save(drawIcon(size), out, qPrintable(QStringLiteral("icons/%1.png").arg(size)))) {
+            return 1;
+        }
     }
     const KeyCounts counts = countKey(background);
     std::printf("key pixels: %d, runs: %d, rows: %d\n", counts.pixels, counts.runs, counts.rows);

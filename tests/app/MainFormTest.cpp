@@ -3,6 +3,7 @@
 #include "GuiTest.h"
 #include "MouseEvents.h"
 #include "Picture.h"
+#include "ScopedEnv.h"
 #include "ScopedProc.h"
 #include "TestFiles.h"
 #include "UrlLabel.h"
@@ -89,7 +90,16 @@ TEST_F(MainFormTest, ShowFillsTheKindListAndSelectsTheFirst) {
 
 TEST_F(MainFormTest, MissingBaseIsReportedAndTheWindowNeverShows) {
     FForm.cmbOpisanie->addItem(QStringLiteral("untouched"));
+    const TScopedEnv dataHome("XDG_DATA_HOME", (FDir / "data").string());
+    const TScopedEnv dataDirs("XDG_DATA_DIRS", (FDir / "a").string() + ":" + (FDir / "b").string());
+    testing::internal::CaptureStderr();
     FForm.show();
+    const std::string error = testing::internal::GetCapturedStderr();
+    for (const char* place : {"/base.kvl\n", "/data/kvirlan/base.kvl\n", "/a/kvirlan/base.kvl\n",
+                              "/b/kvirlan/base.kvl\n"}) {
+        EXPECT_NE(error.find(FDir.string() + place), std::string::npos)
+            << "standard error does not list " << place << ": " << error;
+    }
     ASSERT_EQ(FBoxes.size(), 1u);
     EXPECT_EQ(FBoxes[0].Text, kNoBase);
     EXPECT_EQ(FBoxes[0].Caption, QString::fromUtf8("Ошибка"));
@@ -153,6 +163,69 @@ TEST_F(MainFormTest, SaveWritesTheEntriesOwnBytes) {
     ClickWidget(FForm.btnSave);
     EXPECT_EQ(ReadBytes(FDir / "Narabotannoe.txt"), kCat + kScholar + "\r\n\r\n");
     EXPECT_TRUE(FBoxes.empty());
+    EXPECT_TRUE(FForm.btnSave->toolTip().endsWith(
+        QString::fromStdString(FDir.string() + "/Narabotannoe.txt")))
+        << FForm.btnSave->toolTip().toStdString();
+}
+
+// A copy without a base beside it is an installed one: the base comes from the data
+// folders, and the list goes to the user's documents folder, made when missing.
+TEST_F(MainFormTest, InstalledCopyReadsTheDataFoldersAndSavesToTheDocumentsFolder) {
+    struct TCase {
+        const char* Name;
+        std::string UserDirs; // the desktop's names of the user's folders, if any
+        std::string Documents;
+    };
+    const fs::path home = FDir / "home";
+    const std::vector<TCase> cases = {
+        {"the default documents folder", "", "Documents"},
+        {"the folder the desktop names", "XDG_DOCUMENTS_DIR=\"$HOME/\xD0\x94\xD0\xBE\xD0\xBA\"\n",
+         "\xD0\x94\xD0\xBE\xD0\xBA"},
+    };
+    const TScopedEnv homeVariable("HOME", home.string());
+    const TScopedEnv config("XDG_CONFIG_HOME", (home / ".config").string());
+    const TScopedEnv dataHome("XDG_DATA_HOME", std::nullopt);
+    const TScopedEnv dataDirs("XDG_DATA_DIRS", (FDir / "share").string());
+    fs::create_directories(FDir / "share/kvirlan");
+    WriteBytes(FDir / "share/kvirlan/base.kvl", kBase);
+    for (const TCase& c : cases) {
+        fs::remove_all(home);
+        fs::create_directories(home / ".config");
+        if (!c.UserDirs.empty()) {
+            WriteBytes(home / ".config/user-dirs.dirs", c.UserDirs);
+        }
+        TfrmMain form;
+        frmMain = &form;
+        form.show();
+        EXPECT_TRUE(form.isVisible()) << c.Name;
+        EXPECT_EQ(AppPath, FDir.string() + "/");
+        EXPECT_EQ(BaseFile, (FDir / "share/kvirlan/base.kvl").string());
+        ClickWidget(form.btnNew);
+        ClickWidget(form.btnSave);
+        const std::string saved = (home / c.Documents / "Narabotannoe.txt").string();
+        EXPECT_EQ(PhraseFilePath(), saved) << c.Name;
+        EXPECT_EQ(ReadBytes(saved), kCat + kScholar + "\r\n") << c.Name;
+        EXPECT_TRUE(form.btnSave->toolTip().endsWith(QString::fromStdString(saved))) << c.Name;
+        EXPECT_FALSE(fs::exists(FDir / "Narabotannoe.txt")) << "nothing beside the executable";
+        EXPECT_TRUE(FBoxes.empty()) << c.Name;
+    }
+    frmMain = &FForm;
+}
+
+// The user's own base comes before the installed one, and still counts as installed.
+TEST_F(MainFormTest, AUsersOwnBaseComesBeforeTheInstalledOne) {
+    const TScopedEnv homeVariable("HOME", (FDir / "home").string());
+    const TScopedEnv dataHome("XDG_DATA_HOME", std::nullopt);
+    const TScopedEnv dataDirs("XDG_DATA_DIRS", (FDir / "share").string());
+    fs::create_directories(FDir / "share/kvirlan");
+    WriteBytes(FDir / "share/kvirlan/base.kvl", "[Config]\r\nCount=1\r\n[1]\r\nname=installed\r\n");
+    const fs::path own = FDir / "home/.local/share/kvirlan/base.kvl";
+    fs::create_directories(own.parent_path());
+    WriteBytes(own, kBase);
+    FForm.show();
+    EXPECT_EQ(BaseFile, own.string());
+    EXPECT_EQ(FForm.cmbOpisanie->itemText(0), QString::fromUtf8("Кот"));
+    EXPECT_EQ(PhraseFilePath(), (FDir / "home/Documents/Narabotannoe.txt").string());
 }
 
 TEST_F(MainFormTest, AnEscapingExceptionIsShownAndTheProgramGoesOn) {

@@ -1,10 +1,28 @@
 #!/usr/bin/env bash
 # Drives the real program under Xvfb with xdotool: making and saving phrases,
-# the window's outline, dragging, "Выход", and a start without a base.
+# the window's outline, dragging, "Выход", a folder name in another code page,
+# a start without a base; and the command line without any display.
 # Usage: e2e.sh PATH_TO_KVIRLAN
 set -uo pipefail
 program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+# --- the command line, with no display at all ----------------------------------
+no_display=(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb)
+out=$("${no_display[@]}" "$program" --version 2>"$work/err")
+code=$?
+[ "$code" = 0 ] && [[ "$out" =~ ^kvirlan\ [0-9.]+$ ]] && [ ! -s "$work/err" ] \
+  && pass "--version prints \"$out\" without a display" || fail "--version: code $code, \"$out\""
+"${no_display[@]}" "$program" --help >"$work/out" 2>"$work/err"
+code=$?
+[ "$code" = 0 ] && grep -q -- --version "$work/out" && pass "--help prints the usage without a display" \
+  || fail "--help: code $code"
+"${no_display[@]}" "$program" --bogus >"$work/out" 2>"$work/err"
+code=$?
+[ "$code" = 2 ] && [ ! -s "$work/out" ] && [ "$(wc -l <"$work/err")" = 1 ] \
+  && pass "an unknown option: exit 2 and one line: $(cat "$work/err")" \
+  || fail "an unknown option: code $code, said $(cat "$work/out" "$work/err")"
+
 x_start || exit 1
 
 window_at() { # x y -> id of the top-level window under the point
@@ -61,10 +79,30 @@ moved=$(drag_by 52 327 20 15)
 press_exit
 expect_exit "Выход"
 
+# --- a folder whose name is not UTF-8 (Прог in Windows-1251) --------------------
+odd="$work/$(printf '\xcf\xf0\xee\xe3')"
+make_app "$odd"
+if open_app "$odd"; then
+  press_new
+  press_save
+  wait_for 50 test -s "$odd/Narabotannoe.txt"
+  [ "$(od -An -tx1 <"$odd/Narabotannoe.txt" 2>&1)" = "$(printf "$phrase" | od -An -tx1)" ] \
+    && pass "from a Windows-1251 folder the base beside the program is read and the list saved there" \
+    || fail "the Windows-1251 folder: saved $(od -An -tx1 <"$odd/Narabotannoe.txt" 2>&1)"
+  press_exit
+  expect_exit "the Windows-1251 folder"
+else
+  fail "the Windows-1251 folder: the main window did not appear"
+fi
+
 # --- a start without a base --------------------------------------------------
 rm "$app/base.kvl"
 if app_start "$app" '^Ошибка$'; then
   pass "without a base the box \"Ошибка\" comes up"
+  for place in "$app/base.kvl" "$XDG_DATA_HOME/kvirlan/base.kvl" "$XDG_DATA_DIRS/kvirlan/base.kvl"; do
+    grep -qxF "  $place" "$work/program.log" && pass "standard error lists $place" \
+      || fail "standard error does not list $place"
+  done
   [ -z "$(xdotool search --onlyvisible --name '^Квирлан$' 2>/dev/null)" ] \
     && pass "the box comes before the main window is shown" \
     || fail "the main window is visible behind the box"

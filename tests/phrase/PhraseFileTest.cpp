@@ -1,16 +1,20 @@
 #include "uPhraseFile.h"
 
+#include "ChildProcess.h"
 #include "PhraseTestUtil.h"
 #include "ScopedProc.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -47,6 +51,13 @@ protected:
 bool WriteHalfThenFail(int fd, std::string_view bytes) {
     const std::size_t half = bytes.size() / 2;
     EXPECT_EQ(::write(fd, bytes.data(), half), static_cast<ssize_t>(half));
+    return false;
+}
+
+// A process killed in the middle of writing, as by a power loss or kill -9.
+bool WriteHalfThenDie(int fd, std::string_view bytes) {
+    (void)!::write(fd, bytes.data(), bytes.size() / 2);
+    ::kill(::getpid(), SIGKILL);
     return false;
 }
 
@@ -172,4 +183,93 @@ TEST_F(PhraseFileTest, FileSystemRefusingMoreBytesKeepsTheOldFile) {
     }
     EXPECT_EQ(ReadBytes(FTarget), kOldContent);
     EXPECT_EQ(Listing(), std::vector<std::string>{"Narabotannoe.txt"});
+}
+
+TEST_F(PhraseFileTest, ASaveKilledHalfWayLeavesNothingBehind) {
+    WriteBytes(FTarget, kOldContent);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetPhraseWriteProc(&WriteHalfThenDie);
+        try {
+            SavePhraseFile(FTarget, FEntries);
+        } catch (...) {
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save was not killed";
+    EXPECT_EQ(ReadBytes(FTarget), kOldContent);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"Narabotannoe.txt"});
+}
+
+TEST_F(PhraseFileTest, TheNextSaveRemovesTemporariesOfSavesThatAreOver) {
+    // A process that has ended: one that was just reaped.
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string ofEnded = ".Narabotannoe.txt." + std::to_string(ended) + "-0.tmp";
+    const std::string ofThis = ".Narabotannoe.txt." + std::to_string(::getpid()) + "-7.tmp";
+    // Process 1 always runs: its file may be a save in progress.
+    const std::string ofRunning = ".Narabotannoe.txt.1-3.tmp";
+    const std::vector<std::string> notOurs = {".Narabotannoe.txt.x-1.tmp", ".other.txt.1-1.tmp",
+                                              "Narabotannoe.txt.5-1.tmp"};
+    for (const std::string& name : {ofEnded, ofThis, ofRunning}) {
+        FDir.Write(name, "half");
+    }
+    for (const std::string& name : notOurs) {
+        FDir.Write(name, "keep");
+    }
+    SavePhraseFile(FTarget, FEntries);
+    std::vector<std::string> expected = notOurs;
+    expected.push_back(ofRunning);
+    expected.push_back("Narabotannoe.txt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Listing(), expected);
+}
+
+TEST_F(PhraseFileTest, WritableFileInAFolderClosedToTheUserIsWrittenInPlace) {
+    // The unprivileged user must reach the folder.
+    ASSERT_EQ(::chmod(FDir.Path().c_str(), 0755), 0);
+    const fs::path locked = FDir.Path() / "locked";
+    fs::create_directory(locked);
+    const std::string target = (locked / "Narabotannoe.txt").string();
+    WriteBytes(target, kOldContent + kOldContent);
+    ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+    try {
+        const TFindings findings = RunAsOrdinaryUser([&] {
+            TCheck check;
+            const std::string probe = (locked / "probe").string();
+            const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            if (fd >= 0 || errno != EACCES) {
+                throw TCannotStage("this user can create files in a folder of mode 0555");
+            }
+            SavePhraseFile(target, FEntries);
+            check.Expect(ReadBytes(target) == kPrivet + " " + kMir + "\r\n\r\nabc\r\n",
+                         "the file does not hold the new text alone");
+            try {
+                SavePhraseFile((locked / "new.txt").string(), FEntries);
+                check.Expect(false, "a new file was made in the closed folder");
+            } catch (const EFCreateError&) {
+            }
+            return check.Findings();
+        });
+        for (const std::string& finding : findings) {
+            ADD_FAILURE() << finding;
+        }
+    } catch (const TCannotStage& e) {
+        GTEST_SKIP() << e.what();
+    }
+    EXPECT_EQ(Mode(target) & 07777, 0666u);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(locked)) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"Narabotannoe.txt"});
+    ::chmod(locked.c_str(), 0755);
 }

@@ -1,9 +1,11 @@
 // Checks of the shipped assets: what the window and the phrase maker take for granted about
 // the picture and the icons; the sample base has its own file.
 
+#include "Desktop.h"
 #include "Picture.h"
 
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QRect>
 
@@ -75,12 +77,29 @@ TEST(BackgroundPicture, KeyColourOnlyWhereTheWindowIsCut) {
     EXPECT_EQ(nearKey, 0);
 }
 
-TEST(Icons, HaveTheirSizes) {
-    for (const int size : {32, 64}) {
-        const QImage icon(kResources + QStringLiteral("icon-%1.png").arg(size));
+TEST(Icons, EverySizeIsThereWithATransparentSurround) {
+    for (const int size : Desktop::kIconSizes) {
+        const QImage icon(kResources + QStringLiteral("icons/%1.png").arg(size));
         ASSERT_FALSE(icon.isNull()) << size;
         EXPECT_EQ(icon.size(), QSize(size, size));
+        EXPECT_TRUE(icon.hasAlphaChannel()) << size;
+        EXPECT_EQ(qAlpha(icon.pixel(0, size - 1)), 0) << size << ": the corner is not transparent";
+        EXPECT_EQ(qAlpha(icon.pixel(size / 2, size / 2)), 255)
+            << size << ": the face is not opaque";
     }
+}
+
+// The window, the desktop entry, the metainfo and the installed icon meet by one id.
+TEST(DesktopFiles, CarryTheApplicationId) {
+    const QString id = QString::fromLatin1(Desktop::kAppId);
+    QFile entry(kResources + id + ".desktop");
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << "no desktop entry named after the id";
+    EXPECT_TRUE(entry.readAll().contains(("\nIcon=" + id + "\n").toUtf8()));
+    QFile metainfo(kResources + id + ".metainfo.xml.in");
+    ASSERT_TRUE(metainfo.open(QIODevice::ReadOnly)) << "no metainfo named after the id";
+    const QByteArray xml = metainfo.readAll();
+    EXPECT_TRUE(xml.contains(("<id>" + id + "</id>").toUtf8()));
+    EXPECT_TRUE(xml.contains(("<launchable type=\"desktop-id\">" + id + ".desktop<").toUtf8()));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
-// The main() of every GUI test binary: the offscreen platform, then the application object,
-// then the tests.
+// The main() of every GUI test binary: a home of the tests' own, the offscreen platform, then
+// the application object, then the tests.
 
 #include "GuiTest.h"
+#include "ScopedEnv.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,8 @@ TTestApplicationProc SetTestApplicationProc(TTestApplicationProc proc) {
 }
 
 int main(int argc, char** argv) {
+    const TTempDir home;
+    UseOwnHome(home.Path().string());
     // Test discovery runs every binary during the build, where there is no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
