@@ -8,6 +8,9 @@
 
 #include <QFile>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace {
 
@@ -58,6 +61,14 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     icon.addFile(QStringLiteral(":/icons/kvirlan-64.png"));
     setWindowIcon(icon);
     SetShowErrorProc(ShowStoreError);
+    // The program speaks Russian, and so do Qt's own texts in it (context menus, standard
+    // buttons), whatever the desktop's language.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    auto* qtTexts = new QTranslator(this);
+    if (qtTexts->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        installTranslator(qtTexts);
+    }
 }
 
 TApplication::~TApplication() {
