@@ -11,6 +11,8 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -86,6 +88,15 @@ int TApplication::Run() {
             exec();
         }
     });
+    if (platformName() == QLatin1String("wayland")) {
+        // Qt 6.4's Wayland client now and then deadlocks closing its connection (its event
+        // thread waits for a reader that is gone). Nothing is left to save and the window
+        // goes first, so the program ends here and the system closes the connection.
+        FMainForm.reset();
+        frmMain = nullptr;
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     return 0;
 }
 

@@ -63,9 +63,10 @@ else
   fail "after dragging by 60,40 the window is at ${nx:-nowhere},${ny:-} (was $wx,$wy)"
 fi
 
-# "Выход" in its new place ends the program.
-xdotool mousemove "$((nx + 218))" "$((ny + 327))"; sleep 0.3
-xdotool click 1
+# "Выход" in its new place ends the program: the window takes clicks after the move.
+xdotool mousemove "$((nx + 218))" "$((ny + 327))"; sleep 0.5
+xdotool mousedown 1; sleep 0.2
+xdotool mouseup 1
 expect_exit "Выход on Wayland"
 
 finish
