@@ -10,6 +10,11 @@
 
 #include <QFile>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -67,6 +72,14 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     }
     setWindowIcon(icon);
     SetShowErrorProc(ShowStoreError);
+    // The program speaks Russian, and so do Qt's own texts in it (context menus, standard
+    // buttons), whatever the desktop's language.
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    auto* qtTexts = new QTranslator(this);
+    if (qtTexts->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        installTranslator(qtTexts);
+    }
 }
 
 TApplication::~TApplication() {
@@ -84,6 +97,15 @@ int TApplication::Run() {
             exec();
         }
     });
+    if (platformName() == QLatin1String("wayland")) {
+        // Qt 6.4's Wayland client now and then deadlocks closing its connection (its event
+        // thread waits for a reader that is gone). Nothing is left to save and the window
+        // goes first, so the program ends here and the system closes the connection.
+        FMainForm.reset();
+        frmMain = nullptr;
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "Picture.h"
 #include "Ufileutils.h"
 #include "UrlLabel.h"
+#include "uAccessible.h"
 #include "uApplication.h"
 #include "uBaseLocation.h"
 #include "uDisplayText.h"
@@ -12,20 +13,30 @@
 #include "uPhraseFile.h"
 #include "uPhrases.h"
 #include "uRandom.h"
+#include "uWindowPicture.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStyleOptionFrame>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -57,36 +68,145 @@ QString DocumentsFolder() {
     return documents.isEmpty() ? QDir::homePath() : documents;
 }
 
+// What screen readers say of the picture.
+const char* const kPictureName = "Квирлан: рыжий мальчишка показывает язык";
+
+constexpr int kFontPixelSize = 11;
+// A label's font shrinks down to this size, and no further, to keep its text in the window.
+constexpr int kSmallestPixelSize = 9;
+// Texts on the picture end here: the picture's frame, 3 pixels wide, begins two pixels on.
+constexpr int kTextRight = Picture::kWidth - 5;
+// How far a button's caption keeps from each of its sides.
+constexpr int kButtonBevel = 4;
+
 // The design font does not exist here; this metric-compatible sans stands in
-// for it at the same 11-pixel character height.
-QFont FormFont() {
+// for it at the same 11-pixel character height. Where it is missing too, the
+// desktop's sans takes its place and the labels fit themselves to the window.
+QFont FormFont(int pixelSize = kFontPixelSize) {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
+    font.setPixelSize(pixelSize);
     return font;
 }
 
-QFont BoldFont() {
-    QFont font = FormFont();
+QFont BoldFont(int pixelSize = kFontPixelSize) {
+    QFont font = FormFont(pixelSize);
     font.setBold(true);
     return font;
 }
 
-// Link looks: grey (114, 114, 114), underlined while the pointer is away.
-TLinkFont LinkFont(bool underline) {
-    QFont font = FormFont();
-    font.setUnderline(underline);
-    return {font, QColor(114, 114, 114)};
+// The largest pixel size, from the font's own down to kSmallestPixelSize, at which the
+// text starting at `left` ends by `right`.
+int FittingPixelSize(QFont font, const QString& text, int left, int right) {
+    int size = font.pixelSize();
+    for (; size > kSmallestPixelSize; --size) {
+        font.setPixelSize(size);
+        if (left + QFontMetrics(font).boundingRect(text).right() < right) {
+            break;
+        }
+    }
+    return size;
 }
 
-// Lists draw their rows 13 pixels high, as laid out.
+// The links' grey, darker than the design's (114, 114, 114) so that it reads on the
+// picture's beige at a contrast of 4.7 : 1.
+const QColor kLinkGrey(102, 102, 102);
+
+// Link looks: grey, underlined while the pointer is away.
+TLinkFont LinkFont(bool underline, int pixelSize) {
+    QFont font = FormFont(pixelSize);
+    font.setUnderline(underline);
+    return {font, kLinkGrey};
+}
+
+// True when the text, drawn in the font, is wider than `width`.
+bool TooWide(const QFont& font, const QString& text, int width) {
+    return QFontMetrics(font).horizontalAdvance(text) > width;
+}
+
+// Lists draw their rows 13 pixels high, as laid out; a row whose text is wider than the
+// list shows the whole text as its tooltip.
 class TItemHeightDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         return {QStyledItemDelegate::sizeHint(option, index).width(), 13};
     }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip || !index.isValid()) {
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        }
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (QStyledItemDelegate::sizeHint(option, index).width() > view->viewport()->width()) {
+            QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
 };
+
+// The phrase list's frame, made whole at fractional scales. There the list's inner part,
+// rounded out to whole device pixels, covers the pixels the style draws the frame's right
+// and bottom lines on; so the frame is drawn once more on the list's outermost device
+// pixels, which the inner part never reaches.
+class TListFrameStyle : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        const QTransform toDevice = painter->deviceTransform();
+        const qreal ratio = toDevice.m11();
+        if (element != PE_Frame || toDevice.isRotating() || ratio == std::floor(ratio)) {
+            return;
+        }
+        const QRectF device = toDevice.mapRect(QRectF(option->rect));
+        const QRect pixels(QPoint(qRound(device.left()), qRound(device.top())),
+                           QPoint(qRound(device.right()) - 1, qRound(device.bottom()) - 1));
+        const QRect edges[] = {
+            {pixels.left(), pixels.top(), pixels.width(), 1},
+            {pixels.left(), pixels.bottom(), pixels.width(), 1},
+            {pixels.left(), pixels.top(), 1, pixels.height()},
+            {pixels.right(), pixels.top(), 1, pixels.height()},
+        };
+        const QTransform toLogical = toDevice.inverted();
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        for (const QRect& edge : edges) {
+            painter->fillRect(toLogical.mapRect(QRectF(edge)),
+                              option->palette.color(QPalette::Mid));
+        }
+        painter->restore();
+    }
+};
+
+// The window's look is its picture, which is light whatever the desktop's colours:
+// dark text on it, light fields with dark text, a selection in the title's blue.
+QPalette FormPalette() {
+    const QColor beige(236, 233, 216);
+    const QColor text(0, 0, 0);
+    const QColor grey(109, 109, 109);
+    QPalette palette(QColor(244, 242, 234), beige);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::WindowText, text);
+        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::ButtonText, text);
+        palette.setColor(group, QPalette::Base, Qt::white);
+        palette.setColor(group, QPalette::AlternateBase, QColor(247, 246, 240));
+        palette.setColor(group, QPalette::Highlight, QColor(38, 90, 190));
+        palette.setColor(group, QPalette::HighlightedText, Qt::white);
+        palette.setColor(group, QPalette::PlaceholderText, grey);
+        palette.setColor(group, QPalette::Link, kLinkGrey);
+    }
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, grey);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Base, beige);
+    return palette;
+}
 
 QRgb ToRgb(TColor color) {
     return qRgb(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
@@ -97,30 +217,38 @@ QByteArray Bytes(const std::string& text) {
     return {text.data(), static_cast<qsizetype>(text.size())};
 }
 
-// A plain label placed at its design position; it grows to the right with
-// its text.
-QLabel* PlaceLabel(QWidget* parent, int left, int top, const QString& text,
-                   const QFont& font = FormFont()) {
+// Sizes a label to its text: it grows to the right, and down where a font taller than the
+// design's needs it.
+void SizeLabel(QLabel* label) {
+    label->adjustSize();
+    label->resize(label->width(), std::max(13, QFontMetrics(label->font()).height()));
+}
+
+// A plain label placed at its design position; it grows to the right with its text, and
+// takes a smaller font where the text would otherwise run into the window's frame.
+QLabel* PlaceLabel(QWidget* parent, int left, int top, const QString& text, bool bold = false) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
+    const QFont design = bold ? BoldFont() : FormFont();
+    const int size = FittingPixelSize(design, text, left, kTextRight);
+    label->setFont(bold ? BoldFont(size) : FormFont(size));
     label->move(left, top);
-    label->adjustSize();
-    label->resize(label->width(), 13);
+    SizeLabel(label);
     return label;
 }
 
 TUrlLabel* PlaceLink(QWidget* parent, int left, int top, const char* caption, std::string url) {
     auto* link = new TUrlLabel(parent);
-    link->SetFont(LinkFont(true));
-    link->SetFontEnter(LinkFont(false));
-    link->SetFontLeave(LinkFont(true));
-    link->SetFontEnabled(TLinkFont(FormFont()));
+    const QString text = QString::fromUtf8(caption);
+    const int size = FittingPixelSize(FormFont(), text, left, kTextRight);
+    link->SetFont(LinkFont(true, size));
+    link->SetFontEnter(LinkFont(false, size));
+    link->SetFontLeave(LinkFont(true, size));
+    link->SetFontEnabled(TLinkFont(FormFont(size)));
     link->SetURL(std::move(url));
-    link->setText(QString::fromUtf8(caption));
+    link->setText(text);
     link->move(left, top);
-    link->adjustSize();
-    link->resize(link->width(), 13);
+    SizeLabel(link);
     return link;
 }
 
@@ -132,8 +260,12 @@ template <class Control> Control* Place(QWidget* parent, int left, int top, int 
 
 QPushButton* PlaceButton(QWidget* parent, int left, int top, const char* caption) {
     auto* button = Place<QPushButton>(parent, left, top, 75, 25);
-    button->setText(QString::fromUtf8(caption));
+    const QString text = QString::fromUtf8(caption);
+    button->setText(text);
     button->setAutoDefault(false);
+    // The caption keeps clear of the button's bevel on both sides.
+    const int room = button->width() - 2 * kButtonBevel;
+    button->setFont(FormFont(FittingPixelSize(FormFont(), text, 0, room)));
     return button;
 }
 
@@ -188,6 +320,10 @@ void ShapeForm(QLabel* image, TColor keyColor, QWidget* form) {
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint) {
     setWindowTitle(QString::fromUtf8(kTitle));
     setFont(FormFont());
+    setPalette(FormPalette());
+    // The picture paints its holes transparent: a compositor shows what lies behind them,
+    // where the window's shape alone would only stop the mouse.
+    setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(Picture::kWidth, Picture::kHeight);
     BuildLayout();
 }
@@ -195,16 +331,18 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint) {
 void TfrmMain::BuildLayout() {
     // Creation order is stacking order: the picture at the bottom, the labels
     // over it, the input controls on top.
-    imgMain = Place<QLabel>(this, 0, 0, Picture::kWidth, Picture::kHeight);
-    imgMain->setPixmap(QPixmap(QStringLiteral(":/background.png")));
-    imgMain->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* picture = Place<TPictureLabel>(this, 0, 0, Picture::kWidth, Picture::kHeight);
+    picture->SetPictures(QImage(QStringLiteral(":/background.png")),
+                         QImage(QStringLiteral(":/background@2x.png")));
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    picture->setAccessibleName(QString::fromUtf8(kPictureName));
+    imgMain = picture;
 
-    lbl1 =
-        PlaceLabel(this, 88, 32, QString::fromUtf8("Автор: ") + QString::fromUtf8(Credits::kAuthor),
-                   BoldFont());
+    lbl1 = PlaceLabel(this, 88, 32,
+                      QString::fromUtf8("Автор: ") + QString::fromUtf8(Credits::kAuthor), true);
     lbl4 = PlaceLabel(
         this, 88, 80,
-        QString::fromUtf8("Словарь: ") + QString::fromUtf8(Credits::kDictionaryAuthor), BoldFont());
+        QString::fromUtf8("Словарь: ") + QString::fromUtf8(Credits::kDictionaryAuthor), true);
     UrlWeb =
         PlaceLink(this, 144, 48, Credits::kWebHost, std::string("http://") + Credits::kWebHost);
     UrlMail1 = PlaceLink(this, 144, 64, Credits::kAuthorMail,
@@ -227,9 +365,21 @@ void TfrmMain::BuildLayout() {
     lstRugani->setSelectionMode(QAbstractItemView::SingleSelection);
     lstRugani->setSortingEnabled(false);
     lstRugani->setItemDelegate(new TItemHeightDelegate(lstRugani));
+    auto* listStyle = new TListFrameStyle;
+    listStyle->setParent(lstRugani);
+    lstRugani->setStyle(listStyle);
     editCurRugan = Place<QLineEdit>(this, 8, 287, 254, 21);
     editCurRugan->setReadOnly(true);
     btnSave = PlaceButton(this, 98, 315, "Сохранить");
+
+    // Screen readers name the fields by the labels above them.
+    const std::pair<QLabel*, QWidget*> captions[] = {
+        {lbl6, cmbOpisanie}, {lbl7, lstRugani}, {lbl8, editCurRugan}};
+    for (const auto& [caption, control] : captions) {
+        caption->setBuddy(control);
+        control->setAccessibleName(caption->text());
+    }
+    NameComboBox(cmbOpisanie, lbl6->text());
 
     setTabOrder(btnNew, editCurRugan);
     setTabOrder(editCurRugan, cmbOpisanie);
@@ -244,6 +394,7 @@ void TfrmMain::BuildLayout() {
     for (QLabel* source : {imgMain, lbl1, lbl2, lbl3, lbl4, lbl5, lbl6, lbl7, lbl8}) {
         source->installEventFilter(this);
     }
+    editCurRugan->installEventFilter(this);
 }
 
 void TfrmMain::setVisible(bool visible) {
@@ -354,7 +505,35 @@ void TfrmMain::imgMainMouseDown(QWidget* /*sender*/, Qt::MouseButton button,
     FDragWindow = pos();
 }
 
+void TfrmMain::ShowWholePhrase(QPoint globalPos) {
+    // The room the field's style leaves for its text.
+    QStyleOptionFrame option;
+    option.initFrom(editCurRugan);
+    option.rect = editCurRugan->rect();
+    option.lineWidth = editCurRugan->hasFrame()
+                           ? editCurRugan->style()->pixelMetric(QStyle::PM_DefaultFrameWidth,
+                                                                &option, editCurRugan)
+                           : 0;
+    const QRect room = editCurRugan->style()
+                           ->subElementRect(QStyle::SE_LineEditContents, &option, editCurRugan)
+                           .marginsRemoved(editCurRugan->textMargins());
+    const QString text = editCurRugan->text();
+    // The field keeps its text two pixels off each side of that room.
+    if (TooWide(editCurRugan->font(), text, room.width() - 4)) {
+        QToolTip::showText(globalPos, text, editCurRugan);
+    } else {
+        QToolTip::hideText();
+    }
+}
+
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == editCurRugan) {
+        if (event->type() == QEvent::ToolTip) {
+            ShowWholePhrase(static_cast<QHelpEvent*>(event)->globalPos());
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     auto* source = qobject_cast<QWidget*>(watched);
     switch (event->type()) {
     case QEvent::MouseButtonPress:

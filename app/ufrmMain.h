@@ -62,6 +62,8 @@ protected:
 
 private:
     void BuildLayout();
+    // Shows the phrase field's whole text as a tooltip when the field is too narrow for it.
+    void ShowWholePhrase(QPoint globalPos);
 
     bool FShown = false;
     bool FClosed = false;

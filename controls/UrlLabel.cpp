@@ -1,5 +1,7 @@
 #include "UrlLabel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QByteArray>
 #include <QCursor>
@@ -40,6 +42,48 @@ TPointerPosProc& PointerPosProc() {
 TWidgetAtProc& WidgetAtProc() {
     static TWidgetAtProc proc = DesktopWidgetAt;
     return proc;
+}
+
+// What screen readers see of a link: the link role, its caption as its name, the address
+// it opens as its description, and a press that opens it as a click does.
+class TUrlLabelAccessible : public QAccessibleWidget {
+public:
+    explicit TUrlLabelAccessible(TUrlLabel* label) : QAccessibleWidget(label, QAccessible::Link) {}
+
+    QString text(QAccessible::Text t) const override {
+        switch (t) {
+        case QAccessible::Name:
+            return label()->accessibleName().isEmpty() ? label()->text()
+                                                       : label()->accessibleName();
+        case QAccessible::Description:
+            return AddressUrl(CompleteAddress(label()->URL())).toString();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.linked = true;
+        return state;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& actionName) override {
+        if (actionName == pressAction() && label()->isEnabled()) {
+            label()->Click();
+        }
+    }
+
+private:
+    TUrlLabel* label() const { return static_cast<TUrlLabel*>(widget()); }
+};
+
+QAccessibleInterface* UrlLabelAccessibleFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String("TUrlLabel") || object == nullptr) {
+        return nullptr;
+    }
+    return new TUrlLabelAccessible(static_cast<TUrlLabel*>(object));
 }
 
 } // namespace
@@ -85,10 +129,18 @@ TWidgetAtProc SetWidgetAtProc(TWidgetAtProc proc) {
 }
 
 TUrlLabel::TUrlLabel(QWidget* parent) : QLabel(parent) {
+    static const bool accessible = (QAccessible::installFactory(UrlLabelAccessibleFactory), true);
+    (void)accessible;
     setTextFormat(Qt::PlainText);
     setCursor(Qt::PointingHandCursor);
     // Moves over the label count even without a pressed button.
     setMouseTracking(true);
+    // Qt may have made and cached a plain label's interface while the base label was being
+    // built; dropped, the link's own takes its place.
+    if (QAccessibleInterface* cached = QAccessible::queryAccessibleInterface(this);
+        cached != nullptr && dynamic_cast<TUrlLabelAccessible*>(cached) == nullptr) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
+    }
 }
 
 TUrlLabel::~TUrlLabel() = default;

@@ -11,6 +11,8 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   # the sans that stands in for the design font
   fonts-liberation fontconfig
+  # Qt's own texts (context menus, standard buttons) in Russian
+  qt6-translations-l10n
 )
 test_packages=(
   # formatting, the fuzzers' compiler and runtime
@@ -20,11 +22,15 @@ test_packages=(
   # the spelling check of the shipped base
   hunspell hunspell-ru
   # the end-to-end runs in a real X server
-  xvfb xdotool x11-utils xauth util-linux
+  xvfb xdotool x11-utils xauth util-linux x11-xserver-utils
+  # ... and on a Wayland desktop nested in it
+  weston qt6-wayland
+  # a dark desktop (Qt's GTK theme with Adwaita's dark variant), and Debian's default sans
+  # alone in place of the design font's stand-in
+  qt6-gtk-platformtheme gnome-themes-extra fonts-dejavu-core
   # the package test: building the .deb (shared-library dependencies), checking it and the
-  # installed desktop files, and what the package itself depends on and recommends
-  dpkg-dev file lintian desktop-file-utils appstream man-db
-  qt6-translations-l10n xdg-utils
+  # installed desktop files, and what the package itself recommends
+  dpkg-dev file lintian desktop-file-utils appstream man-db xdg-utils
 )
 [ "${1:-}" = --test ] && packages+=("${test_packages[@]}")
 

@@ -1,7 +1,8 @@
 // Draws Kvirlan's window picture and icons.
 //
 // Usage: kvirlan_artgen [OUTPUT_DIR]   (default: the current directory)
-// Writes background.png (270 x 350, 24-bit) and icons/N.png for every size of Desktop.h, each
+// Writes background.png (270 x 350, 24-bit), background@2x.png (540 x 700, the same picture
+// drawn for screens at twice the density) and icons/N.png for every size of Desktop.h, each
 // drawn at its size from the one drawing, then prints how many pixels of the picture carry
 // the key colour, in how many runs and on how many rows.
 //
@@ -13,6 +14,10 @@
 // antialiasing covers it. The shapes are set so that the picture has 1889 key pixels in 213 runs
 // on 110 rows; another Qt version may move a pixel or two, so check the printed counts before
 // committing a new picture (a test pins them).
+//
+// The 2x picture is drawn from the same shapes at twice the size, but its cut-out is the 1x
+// cut-out with every pixel doubled: the window cuts its outline from the 1x picture, and on a
+// screen of twice the density that outline, scaled, must fall exactly on the 2x picture's holes.
 
 #include "Desktop.h"
 #include "Picture.h"
@@ -396,11 +401,14 @@ void drawHoleBevel(QPainter& p) {
     p.drawLine(edge.topRight(), edge.bottomRight());
 }
 
-QImage drawBackground(int& strayKeyPixels) {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+// The picture at `scale` times its size; the key pixels and the window's outermost pixels are
+// the 1x ones, each grown to a scale x scale block.
+QImage drawBackground(int scale, int& strayKeyPixels) {
+    QImage image(kWidth * scale, kHeight * scale, QImage::Format_RGB32);
     image.fill(kFrameBlue);
     {
         QPainter p(&image);
+        p.scale(scale, scale);
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setRenderHint(QPainter::TextAntialiasing, true);
         drawTitleBand(p);
@@ -418,12 +426,14 @@ QImage drawBackground(int& strayKeyPixels) {
     const Mask corner = cornerMask();
     const Mask ring = ringMask();
     strayKeyPixels = 0;
-    for (int y = 0; y < kHeight; ++y) {
+    for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            if (corner[at(x, y)] != 0 || ring[at(x, y)] != 0) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int px = x / scale;
+            const int py = y / scale;
+            if (corner[at(px, py)] != 0 || ring[at(px, py)] != 0) {
                 row[x] = kKey;
-            } else if (onOutline(corner, x, y)) {
+            } else if (onOutline(corner, px, py)) {
                 row[x] = kOutline.rgb();
             } else if ((row[x] | 0xFF000000) == kKey) {
                 row[x] = qRgb(0, 255, 254); // must stay in the window
@@ -500,8 +510,11 @@ int main(int argc, char* argv[]) {
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
 
     int strayKeyPixels = 0;
-    const QImage background = drawBackground(strayKeyPixels);
-    if (!save(background, out, "background.png") || !out.mkpath(QStringLiteral("icons"))) {
+    int strayKeyPixels2x = 0;
+    const QImage background = drawBackground(1, strayKeyPixels);
+    const QImage background2x = drawBackground(2, strayKeyPixels2x);
+    if (!save(background, out, "background.png") || !save(background2x, out, "background@2x.png") ||
+        !out.mkpath(QStringLiteral("icons"))) {
         return 1;
     }
     for (const int size : Desktop::kIconSizes) {
@@ -511,9 +524,12 @@ int main(int argc, char* argv[]) {
     }
     const KeyCounts counts = countKey(background);
     std::printf("key pixels: %d, runs: %d, rows: %d\n", counts.pixels, counts.runs, counts.rows);
-    if (strayKeyPixels > 0) {
+    const KeyCounts counts2x = countKey(background2x);
+    std::printf("2x key pixels: %d (4 x %d), runs: %d, rows: %d\n", counts2x.pixels,
+                counts2x.pixels / 4, counts2x.runs, counts2x.rows);
+    if (strayKeyPixels + strayKeyPixels2x > 0) {
         std::printf("note: %d drawn pixels had the key colour and were nudged off it\n",
-                    strayKeyPixels);
+                    strayKeyPixels + strayKeyPixels2x);
     }
     return 0;
 }

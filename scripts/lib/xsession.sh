@@ -3,6 +3,7 @@
 # Source it, then call x_init once; everything it starts is stopped on exit.
 #   x_init                      a work folder ($work) and the cleanup on exit
 #   x_start [Xvfb options...]   a server on a free display; sets DISPLAY
+#   wayland_start               a Wayland compositor shown in that server; sets WAYLAND_DISPLAY
 #   app_start DIR NAME [prefix...]   DIR/kvirlan, waits for a window named NAME; sets app_pid, found
 #   press_new | press_save | press_exit   click the buttons of window $win
 
@@ -13,6 +14,7 @@ readonly kButtonExit="218 327"
 
 work=""
 xvfb_pid=""
+weston_pid=""
 app_pid=""
 win=""
 found=""
@@ -22,6 +24,7 @@ cleanup_extra=:
 x_cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
   $cleanup_extra
+  [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null && wait "$weston_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   [ -n "$work" ] && rm -rf "$work"
 }
@@ -55,6 +58,31 @@ x_start() { # [Xvfb options...]
   export XDG_RUNTIME_DIR="$work/runtime"
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
   unset WAYLAND_DISPLAY
+}
+
+# A Wayland desktop inside the X server of x_start: weston's X11 back end shows its output as
+# one X window over the whole screen, so X screenshots show what it composited, and the X
+# pointer moved over it is weston's pointer, at the same coordinates. Programs started
+# afterwards use it (QT_QPA_PLATFORM=wayland). Returns 1 when weston cannot start here.
+wayland_start() {
+  local socket=kvirlan-wayland
+  weston --backend=x11-backend.so --socket="$socket" --no-config --idle-time=0 --use-pixman \
+    --width=1024 --height=768 >"$work/weston.log" 2>&1 &
+  weston_pid=$!
+  if ! wait_for 100 test -S "$XDG_RUNTIME_DIR/$socket" ||
+    ! wait_for 100 eval 'xwininfo -root -tree | grep -q "\"Weston Compositor"'; then
+    echo "weston did not start" >&2
+    cat "$work/weston.log" >&2
+    return 1
+  fi
+  # Weston follows the X pointer by its moves, not by its place, and lets the first move
+  # go: driven into the top-left corner, both pointers meet there and move together after.
+  local corner
+  for corner in "1023 767" "0 0" "0 0"; do
+    xdotool mousemove $corner
+    sleep 0.2
+  done
+  export WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland
 }
 
 # Prints the id of a visible window whose name matches the regex, waiting up to 10 s.

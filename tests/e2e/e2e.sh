@@ -25,12 +25,6 @@ code=$?
 
 x_start || exit 1
 
-window_at() { # x y -> id of the top-level window under the point
-  xdotool mousemove --sync "$1" "$2" 2>/dev/null || xdotool mousemove "$1" "$2"
-  sleep 0.2
-  xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p'
-}
-
 # --- a normal run -----------------------------------------------------------
 app="$work/app"
 make_app "$app"

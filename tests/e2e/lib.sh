@@ -45,6 +45,13 @@ open_app() { # dir [command prefix...]
   sleep 0.5
 }
 
+# The pointer moves to a point of the screen.
+window_at() { # x y -> id of the top-level window under the point
+  xdotool mousemove --sync "$1" "$2" 2>/dev/null || xdotool mousemove "$1" "$2"
+  sleep 0.2
+  xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p'
+}
+
 # Waits for the program to end by itself and checks its exit code is 0.
 expect_exit() { # what
   local code

@@ -31,9 +31,8 @@ TEST(BackgroundPicture, IsOpaqueAndOfTheWindowsSize) {
     EXPECT_FALSE(picture.hasAlphaChannel());
 }
 
-TEST(BackgroundPicture, CreditsAndControlsLieOnPlainBeige) {
-    const QImage picture(kResources + "background.png");
-    ASSERT_FALSE(picture.isNull());
+// The picture drawn at `scale` times its size.
+void ExpectPlainBeige(const QImage& picture, int scale) {
     const std::vector<std::pair<const char*, QRect>> areas = {
         {"credits", QRect(88, 30, 177, 81)},      {"lbl6", QRect(8, 104, 50, 13)},
         {"lbl7", QRect(8, 144, 116, 13)},         {"lbl8", QRect(8, 269, 126, 13)},
@@ -42,14 +41,45 @@ TEST(BackgroundPicture, CreditsAndControlsLieOnPlainBeige) {
         {"btnSave", QRect(98, 315, 75, 25)},      {"btnExit", QRect(181, 315, 75, 25)},
     };
     for (const auto& [name, area] : areas) {
+        const QRect scaled(area.topLeft() * scale, area.size() * scale);
         int off = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            for (int x = area.left(); x <= area.right(); ++x) {
+        for (int y = scaled.top(); y <= scaled.bottom(); ++y) {
+            for (int x = scaled.left(); x <= scaled.right(); ++x) {
                 off += (picture.pixel(x, y) & 0xFFFFFF) != (kBeige & 0xFFFFFF);
             }
         }
         EXPECT_EQ(off, 0) << name;
     }
+}
+
+TEST(BackgroundPicture, CreditsAndControlsLieOnPlainBeige) {
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        const QImage picture(kResources + (scale == 1 ? "background.png" : "background@2x.png"));
+        ASSERT_FALSE(picture.isNull());
+        ExpectPlainBeige(picture, scale);
+    }
+}
+
+TEST(BackgroundPicture, TheDoubleSizeDrawingHasTheSameHolesEachPixelDoubled) {
+    const QImage picture(kResources + "background.png");
+    const QImage detailed(kResources + "background@2x.png");
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_FALSE(detailed.isNull());
+    EXPECT_EQ(detailed.size(), 2 * picture.size());
+    EXPECT_FALSE(detailed.hasAlphaChannel());
+    int differing = 0;
+    int nearKey = 0;
+    for (int y = 0; y < detailed.height(); ++y) {
+        for (int x = 0; x < detailed.width(); ++x) {
+            const QRgb pixel = detailed.pixel(x, y);
+            differing += isKey(pixel) != isKey(picture.pixel(x / 2, y / 2));
+            nearKey +=
+                !isKey(pixel) && qRed(pixel) < 40 && qGreen(pixel) > 215 && qBlue(pixel) > 215;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(nearKey, 0);
 }
 
 // The key colour may appear only in the corners and in the ring around the face, and no
