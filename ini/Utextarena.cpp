@@ -1,0 +1,117 @@
+#include "Utextarena.h"
+
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <sys/mman.h>
+#include <utility>
+
+namespace {
+
+constexpr std::size_t kPage = 4096;
+constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+
+// The spare block and the lock that guards it: stores may live on several
+// threads, though the program uses one.
+struct TSpare {
+    std::mutex Lock;
+    char* Data = nullptr;
+    std::size_t Capacity = 0;
+};
+
+TSpare& Spare() {
+    static TSpare spare;
+    return spare;
+}
+
+std::size_t RoundUp(std::size_t bytes, std::size_t unit) {
+    return (bytes + unit - 1) / unit * unit;
+}
+
+// A spare much larger than the request would keep memory for nothing.
+bool SpareFits(std::size_t capacity, std::size_t bytes) {
+    return capacity >= bytes && capacity / 4 <= bytes + kHugePage;
+}
+
+void Unmap(char* data, std::size_t capacity) {
+    if (data != nullptr) {
+        ::munmap(data, capacity);
+    }
+}
+
+} // namespace
+
+TTextArena TTextArena::Acquire(std::size_t bytes) {
+    bytes = bytes == 0 ? 1 : bytes;
+    TSpare& spare = Spare();
+    {
+        const std::lock_guard lock(spare.Lock);
+        if (spare.Data != nullptr && SpareFits(spare.Capacity, bytes)) {
+            TTextArena arena(std::exchange(spare.Data, nullptr), std::exchange(spare.Capacity, 0));
+            return arena;
+        }
+    }
+    const bool huge = bytes >= kHugePage;
+    const std::size_t capacity = RoundUp(bytes, huge ? kHugePage : kPage);
+    void* data = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (data == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    if (huge) {
+        // Only advice: without it the block works the same, just slower.
+        ::madvise(data, capacity, MADV_HUGEPAGE);
+    }
+    return TTextArena(static_cast<char*>(data), capacity);
+}
+
+void TTextArena::ReleaseSpare() {
+    TSpare& spare = Spare();
+    const std::lock_guard lock(spare.Lock);
+    Unmap(std::exchange(spare.Data, nullptr), std::exchange(spare.Capacity, 0));
+}
+
+void TTextArena::Reset() noexcept {
+    if (FData == nullptr) {
+        return;
+    }
+    TSpare& spare = Spare();
+    char* dropData = FData;
+    std::size_t dropCapacity = FCapacity;
+    {
+        const std::lock_guard lock(spare.Lock);
+        std::swap(spare.Data, dropData);
+        std::swap(spare.Capacity, dropCapacity);
+    }
+    Unmap(dropData, dropCapacity);
+    FData = nullptr;
+    FCapacity = 0;
+}
+
+TTextArena::~TTextArena() {
+    Reset();
+}
+
+TTextArena::TTextArena(TTextArena&& other) noexcept
+    : FData(std::exchange(other.FData, nullptr)), FCapacity(std::exchange(other.FCapacity, 0)) {
+}
+
+TTextArena& TTextArena::operator=(TTextArena&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        FData = std::exchange(other.FData, nullptr);
+        FCapacity = std::exchange(other.FCapacity, 0);
+    }
+    return *this;
+}
+
+void TTextArena::Grow(std::size_t bytes, std::size_t keep) {
+    if (bytes <= FCapacity) {
+        return;
+    }
+    TTextArena bigger = Acquire(bytes);
+    if (keep > 0) {
+        std::memcpy(bigger.FData, FData, keep);
+    }
+    *this = std::move(bigger);
+}
