@@ -33,17 +33,16 @@ TFileSource::~TFileSource() {
     }
 }
 
-bool TFileSource::IsRegular() const {
+std::int64_t TFileSource::RegularSize() const {
     struct stat info {};
-    return FHandle >= 0 && ::fstat(FHandle, &info) == 0 && S_ISREG(info.st_mode);
+    if (FHandle < 0 || ::fstat(FHandle, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return -1;
+    }
+    return std::max<std::int64_t>(info.st_size, 0);
 }
 
 std::size_t TFileSource::SizeHint() const {
-    struct stat info {};
-    if (FHandle < 0 || ::fstat(FHandle, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
-        return 0;
-    }
-    return static_cast<std::size_t>(info.st_size);
+    return static_cast<std::size_t>(std::max<std::int64_t>(RegularSize(), 0));
 }
 
 std::ptrdiff_t TFileSource::Read(char* buffer, std::size_t size) {
@@ -59,12 +58,13 @@ std::ptrdiff_t TFileSource::Read(char* buffer, std::size_t size) {
     }
 }
 
-TReadResult ReadText(TByteSource& source, TTextArena& arena) {
+TReadResult ReadText(TByteSource& source, TTextArena& arena, std::size_t already) {
     // One byte past the cap is enough to know the data is too large.
     constexpr std::size_t kLimit = kMaxTextSize + 1;
     TReadResult result;
-    if (arena.Capacity() < kFirstRead + kTextPadding) {
-        arena.Grow(kFirstRead + kTextPadding, 0);
+    result.Size = already;
+    if (arena.Capacity() < already + kFirstRead + kTextPadding) {
+        arena.Grow(already + kFirstRead + kTextPadding, already);
     }
     for (;;) {
         const std::size_t room = std::min(arena.Capacity() - kTextPadding, kLimit);

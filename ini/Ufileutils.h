@@ -45,7 +45,9 @@ public:
     // errno of a failed open; 0 when the file is open.
     int OpenError() const { return FOpenError; }
     // True when what was opened is a regular file (not a device, FIFO or socket).
-    bool IsRegular() const;
+    bool IsRegular() const { return RegularSize() >= 0; }
+    // The size of what was opened when it is a regular file; -1 otherwise.
+    std::int64_t RegularSize() const;
     // The file's size when it is a regular file, else 0.
     std::size_t SizeHint() const;
     std::ptrdiff_t Read(char* buffer, std::size_t size) override;
@@ -69,12 +71,13 @@ struct TReadResult {
     int Error = 0;
 };
 
-// Reads all the data of source into arena, growing it as needed (keeping
+// Reads all the data of source into arena after the already bytes that are
+// there, growing it as needed (keeping
 // kTextPadding bytes free at its end). Stops at the end of the data, at a read
 // error, or past kMaxTextSize bytes. A byte 0x1A is read like any other: where
 // the text ends is the caller's rule. When Complete, the arena holds Size
 // bytes, then a line feed, then readable padding up to kTextPadding bytes.
-TReadResult ReadText(TByteSource& source, TTextArena& arena);
+TReadResult ReadText(TByteSource& source, TTextArena& arena, std::size_t already = 0);
 
 // Drops every CR of the line [line, line + length) in place and fills the
 // bytes freed at its end with CRs, so that the line keeps its place and

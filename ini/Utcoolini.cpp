@@ -17,6 +17,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -204,50 +207,239 @@ std::size_t ArenaBytes(std::size_t size) {
     return KeysOffset(size) + (size / 2 + 1) * sizeof(std::uint32_t);
 }
 
-constexpr std::size_t kNoLoneCr = static_cast<std::size_t>(-1);
+// Bytes read and scanned at a time: small enough that the scanner finds them
+// in the cache the read has just filled.
+constexpr std::size_t kReadChunk = 128 * 1024;
 
-// The bytes of a 64-byte block that are LF, CR and 0x1A, one bit each.
-struct TBlockMasks {
-    std::uint64_t Lf = 0;
-    std::uint64_t Cr = 0;
-    std::uint64_t Sub = 0;
-};
-
-TBlockMasks ScanBlock(const char* block) {
-    TBlockMasks masks;
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i sub = _mm_set1_epi8(0x1A);
-    for (int part = 0; part < 4; ++part) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-        const int shift = 16 * part;
-        masks.Lf |= static_cast<std::uint64_t>(
-                        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))))
-                    << shift;
-        masks.Cr |= static_cast<std::uint64_t>(
-                        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr))))
-                    << shift;
-        masks.Sub |= static_cast<std::uint64_t>(
-                         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, sub))))
-                     << shift;
-    }
-#else
-    for (int i = 0; i < 64; ++i) {
-        const std::uint64_t bit = std::uint64_t{1} << i;
-        masks.Lf |= block[i] == '\n' ? bit : 0;
-        masks.Cr |= block[i] == '\r' ? bit : 0;
-        masks.Sub |= block[i] == 0x1A ? bit : 0;
-    }
-#endif
-    return masks;
-}
+constexpr std::size_t kBlock = 64;
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 std::uint64_t LowBits(std::size_t count) {
     return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
 }
 
+// The bytes of a 64-byte block equal to c, one bit each.
+std::uint64_t BlockBytesEqual(const char* block, char c) {
+    std::uint64_t mask = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+        mask |= static_cast<std::uint64_t>(
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))))
+                << (16 * part);
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        mask |= block[i] == c ? std::uint64_t{1} << i : 0;
+    }
+#endif
+    return mask;
+}
+
+// What the scan of a block needs: its LFs, and whether it holds a lone CR (a
+// CR not right before a LF) or a 0x1A, which are rare and looked at again
+// byte by byte. Reads the byte after the block too.
+struct TBlockMasks {
+    std::uint64_t Lf = 0;
+    bool Rare = false;
+};
+
+TBlockMasks ScanBlockPortable(const char* block) {
+    TBlockMasks masks;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i sub = _mm_set1_epi8(0x1A);
+    __m128i rare = _mm_setzero_si128();
+    for (int part = 0; part < 4; ++part) {
+        const char* at = block + 16 * part;
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+        masks.Lf |= static_cast<std::uint64_t>(
+                        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))))
+                    << (16 * part);
+        rare = _mm_or_si128(rare,
+                            _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(bytes, cr)));
+        rare = _mm_or_si128(rare, _mm_cmpeq_epi8(bytes, sub));
+    }
+    masks.Rare = _mm_movemask_epi8(rare) != 0;
+#else
+    for (int i = 0; i < 64; ++i) {
+        masks.Lf |= block[i] == '\n' ? std::uint64_t{1} << i : 0;
+        masks.Rare |= block[i] == 0x1A || (block[i] == '\r' && block[i + 1] != '\n');
+    }
+#endif
+    return masks;
+}
+
+#if defined(__x86_64__)
+#define KVIRLAN_HAVE_AVX2_SCAN 1
+[[gnu::target("avx2")]] inline TBlockMasks ScanBlockAvx2(const char* block) {
+    TBlockMasks masks;
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i sub = _mm256_set1_epi8(0x1A);
+    __m256i rare = _mm256_setzero_si256();
+    for (int part = 0; part < 2; ++part) {
+        const char* at = block + 32 * part;
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+        masks.Lf |= static_cast<std::uint64_t>(
+                        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, lf))))
+                    << (32 * part);
+        rare = _mm256_or_si256(
+            rare, _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(bytes, cr)));
+        rare = _mm256_or_si256(rare, _mm256_cmpeq_epi8(bytes, sub));
+    }
+    masks.Rare = _mm256_movemask_epi8(rare) != 0;
+    return masks;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 } // namespace
+
+// The single pass of the loader, over a text that may still be arriving: it
+// takes 64-byte blocks whose bytes (and the byte after) have been read, finds
+// their LFs by the block masks, classifies each line with ClassifyPaddedLine,
+// and records a header as a section and a key line as the offset of its first
+// byte. A line holding a lone CR is compacted in place first; every other line
+// is taken as it lies, its last CR cut off by the trimming.
+class TCoolIni::TScanner {
+public:
+    TScanner(char* data, std::uint32_t* keys) : FData(data), FKeys(keys), FKeyOut(keys) {}
+
+    // Scans every block that lies, with the byte after it, below ready.
+    void Scan(std::size_t ready) {
+#if defined(KVIRLAN_HAVE_AVX2_SCAN)
+        if (HasAvx2()) {
+            ScanAvx2(ready);
+            return;
+        }
+#endif
+        for (; FBase + kBlock < ready && FEnd == kNone; FBase += kBlock) {
+            const TBlockMasks masks = ScanBlockPortable(FData + FBase);
+            TakeBlock(masks.Lf, masks.Rare, kNone);
+        }
+    }
+
+    // Scans the rest of a text of size bytes, followed by a LF and padding.
+    // Returns where the text ends: size, or its first 0x1A.
+    std::size_t Finish(std::size_t size) {
+        for (; FBase < size && FEnd == kNone; FBase += kBlock) {
+            const TBlockMasks masks = ScanBlockPortable(FData + FBase);
+            TakeBlock(masks.Lf, masks.Rare, size);
+        }
+        const std::size_t end = FEnd != kNone ? FEnd : size;
+        if (FLineStart < end) {
+            FBlockLone = 0; // no lone CR is left past the last line
+            TakeLine(FLineStart, end);
+        }
+        return end;
+    }
+
+    // True once a 0x1A has ended the text: nothing after it need be read.
+    bool Ended() const {
+        return FEnd != kNone;
+    }
+    std::vector<TSection>& Sections() {
+        return FSections;
+    }
+    std::uint32_t KeyCount() const {
+        return static_cast<std::uint32_t>(FKeyOut - FKeys);
+    }
+
+private:
+#if defined(KVIRLAN_HAVE_AVX2_SCAN)
+    [[gnu::target("avx2")]] void ScanAvx2(std::size_t ready) {
+        for (; FBase + kBlock < ready && FEnd == kNone; FBase += kBlock) {
+            const TBlockMasks masks = ScanBlockAvx2(FData + FBase);
+            TakeBlock(masks.Lf, masks.Rare, kNone);
+        }
+    }
+#endif
+
+    // The block at FBase; limit is where the text ends when it ends in this
+    // block, kNone otherwise.
+    [[gnu::always_inline]] void TakeBlock(std::uint64_t lf, bool rare, std::size_t limit) {
+        const std::uint64_t valid = limit == kNone ? ~std::uint64_t{0} : LowBits(limit - FBase);
+        FBlockLone = 0;
+        if (rare) [[unlikely]] {
+            lf = TakeRareBlock(valid);
+        }
+        for (lf &= valid; lf != 0; lf &= lf - 1) {
+            const std::size_t end = FBase + static_cast<std::size_t>(std::countr_zero(lf));
+            TakeLine(FLineStart, end);
+            FLineStart = end + 1;
+        }
+    }
+
+    // A block with a 0x1A or a lone CR, byte by byte: the text ends at its
+    // first 0x1A; the lone CRs are noted for the lines that hold them.
+    // Returns the block's LFs that are still text.
+    [[gnu::noinline]] std::uint64_t TakeRareBlock(std::uint64_t valid) {
+        char* block = FData + FBase;
+        if (const std::uint64_t sub = BlockBytesEqual(block, 0x1A) & valid; sub != 0) {
+            FEnd = FBase + static_cast<std::size_t>(std::countr_zero(sub));
+            // A LF stands for the end, so that a CR before it is no lone CR.
+            FData[FEnd] = '\n';
+            valid = LowBits(FEnd - FBase);
+        }
+        const std::uint64_t lf = BlockBytesEqual(block, '\n');
+        const std::uint64_t beforeLf =
+            (lf >> 1) | (static_cast<std::uint64_t>(block[kBlock] == '\n') << 63);
+        FBlockLone = BlockBytesEqual(block, '\r') & ~beforeLf & valid;
+        if (FBlockLone != 0 && FPendingLone == kNone) {
+            FPendingLone = FBase + static_cast<std::size_t>(std::countr_zero(FBlockLone));
+        }
+        return lf & valid;
+    }
+
+    [[gnu::always_inline]] void TakeLine(std::size_t begin, std::size_t end) {
+        std::size_t length = end - begin;
+        if (FPendingLone < end) [[unlikely]] {
+            length = CompactCrs(FData + begin, length);
+            // The next lone CR past this line, if the current block shows one;
+            // later blocks report their own.
+            const std::size_t bit = end - FBase;
+            const std::uint64_t rest =
+                bit >= 63 ? 0 : FBlockLone & (~std::uint64_t{0} << (bit + 1));
+            FPendingLone =
+                rest != 0 ? FBase + static_cast<std::size_t>(std::countr_zero(rest)) : kNone;
+        }
+        const TLineClass line = ClassifyPaddedLine(std::string_view(FData + begin, length));
+        if (line.Kind == TLineKind::Key) {
+            if (FInSection) {
+                *FKeyOut++ = static_cast<std::uint32_t>(line.Trimmed.data() - FData);
+            }
+        } else if (line.Kind == TLineKind::Section) {
+            FSections.push_back(TSection{static_cast<std::uint32_t>(line.Name.data() - FData),
+                                         static_cast<std::uint32_t>(line.Name.size()), KeyCount()});
+            FInSection = true;
+        }
+    }
+
+    char* FData;
+    std::uint32_t* FKeys;
+    // A pointer, not a count: a store through a uint32_t pointer could alias
+    // a uint32_t counter, which would then live in memory, not a register.
+    std::uint32_t* FKeyOut;
+    std::vector<TSection> FSections;
+    bool FInSection = false;
+    std::size_t FBase = 0;
+    std::size_t FLineStart = 0;
+    // Where a 0x1A ended the text, kNone while none has.
+    std::size_t FEnd = kNone;
+    // The first lone CR not yet compacted, kNone when none is known.
+    std::size_t FPendingLone = kNone;
+    // The lone CRs of the block being scanned.
+    std::uint64_t FBlockLone = 0;
+};
 
 // The indexes of a store, made when scanning has grown costly.
 struct TCoolIni::TLookups {
@@ -345,108 +537,59 @@ TLoadStatus TCoolIni::ReadFile() {
         return FLoadError == ENOENT ? TLoadStatus::Missing : TLoadStatus::OpenFailed;
     }
     // The name may have changed hands since it was looked at.
-    if (!source.IsRegular()) {
+    const std::int64_t regularSize = source.RegularSize();
+    if (regularSize < 0) {
         return TLoadStatus::NotRegular;
     }
-    const std::size_t sizeHint = source.SizeHint();
-    if (sizeHint > kMaxTextSize) {
+    if (static_cast<std::uint64_t>(regularSize) > kMaxTextSize) {
         return TLoadStatus::TooLarge;
     }
-    TTextArena text = TTextArena::Acquire(ArenaBytes(sizeHint));
-    const TReadResult read = ReadText(source, text);
-    if (read.End == TReadEnd::Failed) {
-        FLoadError = read.Error;
-        return TLoadStatus::ReadFailed;
+    const auto expected = static_cast<std::size_t>(regularSize);
+    // Read in chunks, each scanned while the read has left it in the cache.
+    // The key lines go right after the text's room, which fits the expected
+    // size; one byte more than that shows the file has grown.
+    TTextArena text = TTextArena::Acquire(ArenaBytes(expected));
+    std::size_t keysOffset = KeysOffset(expected);
+    TScanner scanner(text.Data(), reinterpret_cast<std::uint32_t*>(text.Data() + keysOffset));
+    std::size_t size = 0;
+    while (size <= expected && !scanner.Ended()) {
+        const std::ptrdiff_t count =
+            source.Read(text.Data() + size, std::min(kReadChunk, expected + 1 - size));
+        if (count < 0) {
+            FLoadError = errno;
+            return TLoadStatus::ReadFailed;
+        }
+        if (count == 0) {
+            break;
+        }
+        size += static_cast<std::size_t>(count);
+        scanner.Scan(size);
     }
-    if (read.End == TReadEnd::TooLarge) {
-        return TLoadStatus::TooLarge;
+    if (size > expected && !scanner.Ended()) {
+        // The file grew while read: read the rest with room to grow, and scan
+        // the whole text again where its key lines now fit.
+        const TReadResult read = ReadText(source, text, size);
+        if (read.End == TReadEnd::Failed) {
+            FLoadError = read.Error;
+            return TLoadStatus::ReadFailed;
+        }
+        if (read.End == TReadEnd::TooLarge) {
+            return TLoadStatus::TooLarge;
+        }
+        size = read.Size;
+        text.Grow(ArenaBytes(size), size + 1);
+        keysOffset = KeysOffset(size);
+        scanner = TScanner(text.Data(), reinterpret_cast<std::uint32_t*>(text.Data() + keysOffset));
     }
-    // A file that grew while read may have outgrown the room for its key lines.
-    text.Grow(ArenaBytes(read.Size), read.Size + 1);
-    Parse(std::move(text), read.Size);
-    return TLoadStatus::Loaded;
-}
-
-// One pass over the text, 64 bytes at a time: the LFs found by the block
-// masks end the lines, each line is classified by ClassifyLine, and a header
-// adds a section while a key line adds its offset. A line holding a CR other
-// than right before its end (a lone CR) is compacted in place first; every
-// other line is taken as it lies, its last CR cut off by the trimming.
-void TCoolIni::Parse(TTextArena text, std::size_t size) {
-    char* data = text.Data();
-    auto* const keys = reinterpret_cast<std::uint32_t*>(data + KeysOffset(size));
-    // A pointer, not a count: a store through a uint32_t pointer could alias
-    // a uint32_t counter, which would then live in memory instead of a register.
-    std::uint32_t* keyOut = keys;
-    std::vector<TSection> sections;
-    bool inSection = false;
-
-    std::size_t lineStart = 0;
-    // The first lone CR not yet compacted, kNoLoneCr when none is known.
-    std::size_t pendingLone = kNoLoneCr;
-    std::uint64_t blockLone = 0;
-    std::size_t base = 0;
-    const auto takeLine = [&](std::size_t begin, std::size_t end) {
-        std::size_t length = end - begin;
-        if (pendingLone < end) {
-            length = CompactCrs(data + begin, length);
-            // The next lone CR past this line, if the current block shows one;
-            // later blocks report their own.
-            const std::size_t bit = end - base;
-            const std::uint64_t rest = bit >= 63 ? 0 : blockLone & (~std::uint64_t{0} << (bit + 1));
-            pendingLone =
-                rest != 0 ? base + static_cast<std::size_t>(std::countr_zero(rest)) : kNoLoneCr;
-        }
-        const TLineClass line = ClassifyPaddedLine(std::string_view(data + begin, length));
-        if (line.Kind == TLineKind::Key) {
-            if (inSection) {
-                *keyOut++ = static_cast<std::uint32_t>(line.Trimmed.data() - data);
-            }
-        } else if (line.Kind == TLineKind::Section) {
-            sections.push_back(TSection{static_cast<std::uint32_t>(line.Name.data() - data),
-                                        static_cast<std::uint32_t>(line.Name.size()),
-                                        static_cast<std::uint32_t>(keyOut - keys)});
-            inSection = true;
-        }
-    };
-    for (; base < size; base += 64) {
-        const char* block = data + base;
-        TBlockMasks masks = ScanBlock(block);
-        std::uint64_t valid = LowBits(size - base);
-        if ((masks.Sub & valid) != 0) {
-            // The text ends at its first 0x1A; a LF there stands for the end.
-            size = base + static_cast<std::size_t>(std::countr_zero(masks.Sub & valid));
-            data[size] = '\n';
-            masks = ScanBlock(block);
-            valid = LowBits(size - base);
-        }
-        blockLone = 0;
-        if ((masks.Cr & valid) != 0) {
-            const std::uint64_t beforeLf =
-                (masks.Lf >> 1) | (static_cast<std::uint64_t>(block[64] == '\n') << 63);
-            blockLone = masks.Cr & ~beforeLf & valid;
-            if (blockLone != 0 && pendingLone == kNoLoneCr) {
-                pendingLone = base + static_cast<std::size_t>(std::countr_zero(blockLone));
-            }
-        }
-        for (std::uint64_t lf = masks.Lf & valid; lf != 0; lf &= lf - 1) {
-            const std::size_t end = base + static_cast<std::size_t>(std::countr_zero(lf));
-            takeLine(lineStart, end);
-            lineStart = end + 1;
-        }
-    }
-    if (lineStart < size) {
-        base = size; // past every block: no lone CR is left after the last line
-        blockLone = 0;
-        takeLine(lineStart, size);
-    }
-    FSections = std::move(sections);
-    FKeys = keys;
-    FKeyCount = static_cast<std::uint32_t>(keyOut - keys);
+    text.Data()[size] = '\n';
+    FTextSize = scanner.Finish(size);
+    FSections = std::move(scanner.Sections());
+    FKeys = reinterpret_cast<const std::uint32_t*>(text.Data() + keysOffset);
+    FKeyCount = scanner.KeyCount();
     FText = std::move(text);
-    FTextSize = size;
     FSectionScanBudget = ScanBudget(FSections.size());
     FKeyScanBudget = ScanBudget(FKeyCount);
+    return TLoadStatus::Loaded;
 }
 
 void TCoolIni::Clear() {

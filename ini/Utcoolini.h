@@ -155,11 +155,12 @@ private:
         std::uint32_t NameLength;
         std::uint32_t FirstKey;
     };
-    // The indexes built when lookups grow costly; defined with the code.
+    // The indexes built when lookups grow costly, and the loader's scanner;
+    // defined with the code.
     struct TLookups;
+    class TScanner;
 
     TLoadStatus ReadFile();
-    void Parse(TTextArena text, std::size_t size);
     const TSection& SectionAt(std::int32_t index) const;
     std::string_view Text() const { return {FText.Data(), FTextSize}; }
     std::string_view NameOf(const TSection& section) const {
