@@ -29,6 +29,8 @@ void WriteErrorToStderr(const std::string& text, const std::string& caption) {
 
 std::atomic<TShowErrorProc> ShowErrorProc{&WriteErrorToStderr};
 
+constexpr char kErrorCaption[] = "Ошибка";
+
 // ---------------------------------------------------------------------------
 // Lookup indexes.
 
@@ -109,9 +111,13 @@ bool SameName(std::string_view a, std::string_view b, bool fold) {
     return fold ? AnsiSameText(a, b) : a == b;
 }
 
-// Positions 0..count-1 grouped by name (folded or exact): for a name, the
-// ascending positions that bear it. Open addressing over the groups, at most
-// half full.
+// Positions 0..count-1 by name (folded or exact): for a name, the ascending
+// positions that bear it. One open-addressing table, at most half full, of
+// slots that hold 32 bits of the name's hash and an entry: a position + 1
+// for a name borne once, or a group of positions (kGroup | group) for a name
+// borne more often. A lookup touches the table and the section it finds,
+// which the read touches anyway: in a base of 100 000 sections each further
+// array visited at random costs a cache and TLB miss.
 class TNameIndex {
 public:
     template <typename TNameAt>
@@ -120,38 +126,58 @@ public:
         while (slots < std::size_t{count} * 2) {
             slots *= 2;
         }
-        FSlots.assign(slots, 0);
-        std::vector<std::uint32_t> group(count);
-        std::vector<std::uint32_t> groupCount;
+        FSlots.assign(slots, TSlot{});
+        const std::size_t mask = slots - 1;
+        std::vector<std::uint64_t> hashes(count);
         for (std::uint32_t i = 0; i < count; ++i) {
-            const std::string_view name = nameAt(i);
-            std::size_t slot = NameHasher()(name, fold) & (slots - 1);
-            for (;;) {
-                const std::uint32_t held = FSlots[slot];
-                if (held == 0) {
-                    FSlots[slot] = static_cast<std::uint32_t>(FFirst.size()) + 1;
-                    group[i] = static_cast<std::uint32_t>(FFirst.size());
-                    FFirst.push_back(i);
-                    groupCount.push_back(1);
-                    break;
-                }
-                if (SameName(nameAt(FFirst[held - 1]), name, fold)) {
-                    group[i] = held - 1;
-                    ++groupCount[held - 1];
-                    break;
-                }
-                slot = (slot + 1) & (slots - 1);
+            hashes[i] = NameHasher()(nameAt(i), fold);
+        }
+        // First pass: every position's first bearer of its name, and the slot
+        // that holds it. The slots are visited at random, so each is fetched
+        // well before it is needed.
+        constexpr std::uint32_t kAhead = 16;
+        std::vector<std::uint32_t> first(count);
+        std::vector<std::uint32_t> bearers(count, 0);
+        std::vector<std::uint32_t> slotOf(count, 0);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (i + kAhead < count) {
+                __builtin_prefetch(&FSlots[hashes[i + kAhead] & mask]);
+            }
+            const auto tag = static_cast<std::uint32_t>(hashes[i] >> 32);
+            std::size_t slot = hashes[i] & mask;
+            while (FSlots[slot].Entry != 0 &&
+                   (FSlots[slot].Tag != tag ||
+                    !SameName(nameAt(FSlots[slot].Entry - 1), nameAt(i), fold))) {
+                slot = (slot + 1) & mask;
+            }
+            if (FSlots[slot].Entry == 0) {
+                FSlots[slot] = TSlot{tag, i + 1};
+                slotOf[i] = static_cast<std::uint32_t>(slot);
+            }
+            first[i] = FSlots[slot].Entry - 1;
+            ++bearers[first[i]];
+        }
+        // Second pass: names borne more than once get their positions in a
+        // range of FPositions, ascending, and their entry names the range.
+        std::vector<std::uint32_t> groupOf(count, 0);
+        FGroupStart.push_back(0);
+        FUnique.assign((std::size_t{count} + 63) / 64, 0);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (bearers[first[i]] == 1) {
+                FUnique[i / 64] |= std::uint64_t{1} << (i % 64);
+            }
+            if (bearers[i] > 1) {
+                groupOf[i] = static_cast<std::uint32_t>(FGroupStart.size() - 1);
+                FSlots[slotOf[i]].Entry = kGroup | groupOf[i];
+                FGroupStart.push_back(FGroupStart.back() + bearers[i]);
             }
         }
-        // Counting sort by group; positions come out ascending within each group.
-        FGroupStart.resize(FFirst.size() + 1, 0);
-        for (std::size_t g = 0; g < groupCount.size(); ++g) {
-            FGroupStart[g + 1] = FGroupStart[g] + groupCount[g];
-        }
-        FPositions.resize(count);
+        FPositions.resize(FGroupStart.back());
         std::vector<std::uint32_t> next(FGroupStart.begin(), FGroupStart.end() - 1);
         for (std::uint32_t i = 0; i < count; ++i) {
-            FPositions[next[group[i]]++] = i;
+            if (bearers[first[i]] > 1) {
+                FPositions[next[groupOf[first[i]]]++] = i;
+            }
         }
     }
 
@@ -160,26 +186,45 @@ public:
     template <typename TNameAt>
     std::int32_t Find(std::string_view name, std::uint32_t from, TNameAt nameAt) const {
         const std::size_t mask = FSlots.size() - 1;
-        std::size_t slot = NameHasher()(name, FFold) & mask;
-        for (;;) {
-            const std::uint32_t held = FSlots[slot];
-            if (held == 0) {
-                return -1;
+        const std::uint64_t hash = NameHasher()(name, FFold);
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        for (std::size_t slot = hash & mask; FSlots[slot].Entry != 0; slot = (slot + 1) & mask) {
+            const TSlot held = FSlots[slot];
+            if (held.Tag != tag) {
+                continue;
             }
-            if (SameName(nameAt(FFirst[held - 1]), name, FFold)) {
-                const auto begin = FPositions.begin() + FGroupStart[held - 1];
-                const auto end = FPositions.begin() + FGroupStart[held];
+            if ((held.Entry & kGroup) == 0) {
+                if (SameName(nameAt(held.Entry - 1), name, FFold)) {
+                    return static_cast<std::int32_t>(held.Entry - 1);
+                }
+                continue;
+            }
+            const auto begin = FPositions.begin() + FGroupStart[held.Entry & ~kGroup];
+            const auto end = FPositions.begin() + FGroupStart[(held.Entry & ~kGroup) + 1];
+            if (SameName(nameAt(*begin), name, FFold)) {
                 const auto at = std::lower_bound(begin, end, from);
                 return static_cast<std::int32_t>(at != end ? *at : *begin);
             }
-            slot = (slot + 1) & mask;
         }
+        return -1;
+    }
+
+    // True when no other position bears the name of this one.
+    bool Unique(std::uint32_t position) const {
+        return ((FUnique[position / 64] >> (position % 64)) & 1) != 0;
     }
 
 private:
+    static constexpr std::uint32_t kGroup = 0x80000000u;
+
+    struct TSlot {
+        std::uint32_t Tag = 0;
+        std::uint32_t Entry = 0; // 0 when free
+    };
+
     bool FFold;
-    std::vector<std::uint32_t> FSlots;      // group + 1, 0 when free
-    std::vector<std::uint32_t> FFirst;      // per group: its first position
+    std::vector<std::uint64_t> FUnique;
+    std::vector<TSlot> FSlots;
     std::vector<std::uint32_t> FGroupStart; // per group: where its positions begin
     std::vector<std::uint32_t> FPositions;
 };
@@ -635,7 +680,22 @@ std::int32_t TCoolIni::FindSection(std::string_view name) {
         FLookups->Sections =
             std::make_unique<TNameIndex>(static_cast<std::uint32_t>(count), true, nameAt);
     }
-    return FLookups->Sections->Find(name, static_cast<std::uint32_t>(FSectionIndex), nameAt);
+    const TNameIndex& index = *FLookups->Sections;
+    // Reads tend to go from a section to one near it, forwards or (in a base
+    // listed backwards) backwards. A name that no other section bears is
+    // found wherever the search starts, so a match next to the cursor is the
+    // answer, and it saves a visit to the table.
+    for (const std::int32_t step : {0, 1, -1, 2, -2, 3, -3}) {
+        const std::int32_t near = FSectionIndex + step;
+        if (near >= 0 && near < count) {
+            const TSection& section = FSections[static_cast<std::size_t>(near)];
+            if (section.NameLength == name.size() && AnsiSameText(NameOf(section), name) &&
+                index.Unique(static_cast<std::uint32_t>(near))) {
+                return near;
+            }
+        }
+    }
+    return index.Find(name, static_cast<std::uint32_t>(FSectionIndex), nameAt);
 }
 
 std::int32_t TCoolIni::FindKeyIn(std::int32_t section, std::string_view key) {

@@ -10,11 +10,10 @@
 #include <string_view>
 #include <vector>
 
-// What a store with show errors set reports, with kErrorCaption, for a file it
-// cannot read; and the first line of what the window shows for it, above
-// LoadErrorText.
+// What a store with show errors set reports (under the caption "Ошибка") for
+// a file it cannot read; and the first line of what the window shows for it,
+// above LoadErrorText.
 inline constexpr char kCannotOpenFileMessage[] = "Не могу открыть файл";
-inline constexpr char kErrorCaption[] = "Ошибка";
 
 // Shows an error text with a caption (both UTF-8) and returns once the user
 // has seen it.

@@ -10,6 +10,9 @@ namespace {
 
 constexpr std::size_t kPage = 4096;
 constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+// Huge pages round what a load touches up to 2 MiB at the end of its text and
+// of its key lines; worth it only where that is a small part of the whole.
+constexpr std::size_t kHugeArena = 32 * 1024 * 1024;
 
 // The spare block and the lock that guards it: stores may live on several
 // threads, though the program uses one.
@@ -51,7 +54,7 @@ TTextArena TTextArena::Acquire(std::size_t bytes) {
             return arena;
         }
     }
-    const bool huge = bytes >= kHugePage;
+    const bool huge = bytes >= kHugeArena;
     const std::size_t capacity = RoundUp(bytes, huge ? kHugePage : kPage);
     void* data = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE,
                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);

@@ -9,7 +9,8 @@
 // Fresh pages are expensive: the kernel zeroes and maps each one on its first
 // touch, which for a base of tens of megabytes costs more than reading the
 // file. Two things keep that off the common path:
-// - a large block asks for transparent huge pages (one fault per 2 MiB);
+// - a block of tens of megabytes asks for transparent huge pages (one fault
+//   per 2 MiB);
 // - the block of the last arena released is kept as a spare and handed to the
 //   next Acquire that fits in it. The program makes a fresh store over the same
 //   base for every phrase, so each store finds the pages of the one before.
