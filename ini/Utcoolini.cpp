@@ -782,6 +782,14 @@ TKeyListView TCoolIni::SectionKeys(std::int32_t index) const {
                         static_cast<std::int32_t>(end - section.FirstKey), FIgnoreCase);
 }
 
+bool TCoolIni::SectionsIndexed() const {
+    return FLookups != nullptr && FLookups->Sections != nullptr;
+}
+
+std::int32_t TCoolIni::KeyListsIndexed() const {
+    return FLookups != nullptr ? static_cast<std::int32_t>(FLookups->Keys.size()) : 0;
+}
+
 std::string TCoolIni::LoadErrorText() const {
     return LoadFailureText(FFileName, FLoadStatus, FLoadError);
 }

@@ -95,6 +95,11 @@ public:
     std::string_view SectionName(std::int32_t index) const;
     TKeyListView SectionKeys(std::int32_t index) const;
 
+    // Which lookups have gone over to an index so far (for tests and
+    // benchmarks): the section list, and how many key lists.
+    bool SectionsIndexed() const;
+    std::int32_t KeyListsIndexed() const;
+
     // --- Why the last load gave what it gave.
     TLoadStatus LoadStatus() const { return FLoadStatus; }
     // errno for OpenFailed and ReadFailed (and a Missing path's lookup); else 0.
