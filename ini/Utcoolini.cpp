@@ -341,9 +341,11 @@ TBlockMasks ScanBlockPortable(const char* block) {
     return masks;
 }
 
-bool HasAvx2() {
+std::atomic<bool> WideScanAllowed{true};
+
+bool UseAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return has && WideScanAllowed.load(std::memory_order_relaxed);
 }
 #endif
 
@@ -362,7 +364,7 @@ public:
     // Scans every block that lies, with the byte after it, below ready.
     void Scan(std::size_t ready) {
 #if defined(KVIRLAN_HAVE_AVX2_SCAN)
-        if (HasAvx2()) {
+        if (UseAvx2()) {
             ScanAvx2(ready);
             return;
         }
@@ -491,6 +493,12 @@ struct TCoolIni::TLookups {
     std::unique_ptr<TNameIndex> Sections;
     std::unordered_map<std::int32_t, TNameIndex> Keys;
 };
+
+void AllowWideTextScan([[maybe_unused]] bool allow) {
+#if defined(KVIRLAN_HAVE_AVX2_SCAN)
+    WideScanAllowed.store(allow, std::memory_order_relaxed);
+#endif
+}
 
 void SetShowErrorProc(TShowErrorProc proc) {
     ShowErrorProc.store(proc != nullptr ? proc : &WriteErrorToStderr);
@@ -829,9 +837,13 @@ bool TCoolIni::TLineWalker::Next(TLine& line) {
     const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', available));
     const std::size_t length = lf != nullptr ? static_cast<std::size_t>(lf - begin) : available;
     FPos += length + 1;
-    line.Number = ++FNumber;
     // The loader left every CR of the text in a run at the end of its line.
-    line.Text = WithoutTrailingCrs(std::string_view(begin, length));
+    const std::string_view text = WithoutTrailingCrs(std::string_view(begin, length));
+    if (lf == nullptr && text.empty()) {
+        return false; // CRs after the last LF: with the CRs dropped, no line
+    }
+    line.Number = ++FNumber;
+    line.Text = text;
     line.Class = ClassifyPaddedLine(line.Text);
     line.Key = -1;
     if (line.Class.Kind == TLineKind::Section) {

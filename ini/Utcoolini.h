@@ -38,6 +38,10 @@ enum class TLoadStatus : std::uint8_t {
 // kCannotOpenFileMessage: "<fileName>: нет прав на чтение". Empty for Loaded.
 std::string LoadFailureText(const std::string& fileName, TLoadStatus status, int error);
 
+// Whether loads may scan their text with AVX2 where the processor has it (the
+// default); false keeps them to the portable scan, which tests check as well.
+void AllowWideTextScan(bool allow);
+
 // An INI-style text file, read whole when the store is created; it answers
 // string and integer reads by section and key and never writes the file.
 //
@@ -132,8 +136,8 @@ public:
 
     // Every line of the loaded text in file order, including the lines the
     // store drops, from the same read that built the store: the text ends at a
-    // byte 0x1A; a last line without LF counts, an empty one after the last LF
-    // does not. Valid while the store keeps its content.
+    // byte 0x1A; a last line without LF counts unless it is empty once its CRs
+    // are dropped. Valid while the store keeps its content.
     class TLineWalker {
     public:
         // Fills line with the next line; false after the last.
