@@ -121,6 +121,7 @@ void TTextStream::Load() {
     const TReadResult read = ReadText(FSource, FData);
     FEnd = read.Size;
     // The data ends at a byte 0x1A, whatever came (or failed to come) after it.
+    FData.Forbid(read.Size + kTextPadding, FData.Capacity());
     if (const void* sub = std::memchr(FData.Data(), 0x1A, FEnd)) {
         FEnd = static_cast<std::size_t>(static_cast<const char*>(sub) - FData.Data());
     } else if (read.End != TReadEnd::Complete) {

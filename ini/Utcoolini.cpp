@@ -639,6 +639,9 @@ TLoadStatus TCoolIni::ReadFile() {
     FSections = std::move(scanner.Sections());
     FKeys = reinterpret_cast<const std::uint32_t*>(text.Data() + keysOffset);
     FKeyCount = scanner.KeyCount();
+    // Nothing may be read but the text with its padding and the key lines.
+    text.Forbid(size + kTextPadding, keysOffset);
+    text.Forbid(keysOffset + FKeyCount * sizeof(std::uint32_t), text.Capacity());
     FText = std::move(text);
     FSectionScanBudget = ScanBudget(FSections.size());
     FKeyScanBudget = ScanBudget(FKeyCount);

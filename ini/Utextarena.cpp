@@ -2,6 +2,17 @@
 
 #include <cstring>
 #include <mutex>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KVIRLAN_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KVIRLAN_ASAN 1
+#endif
+#endif
+#if defined(KVIRLAN_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
 #include <new>
 #include <sys/mman.h>
 #include <utility>
@@ -42,6 +53,15 @@ void Unmap(char* data, std::size_t capacity) {
     }
 }
 
+// Lifts every Forbid on a block that changes hands.
+void Allow([[maybe_unused]] char* data, [[maybe_unused]] std::size_t capacity) {
+#if defined(KVIRLAN_ASAN)
+    if (data != nullptr) {
+        ASAN_UNPOISON_MEMORY_REGION(data, capacity);
+    }
+#endif
+}
+
 } // namespace
 
 TTextArena TTextArena::Acquire(std::size_t bytes) {
@@ -79,6 +99,7 @@ void TTextArena::Reset() noexcept {
         return;
     }
     TSpare& spare = Spare();
+    Allow(FData, FCapacity);
     char* dropData = FData;
     std::size_t dropCapacity = FCapacity;
     {
@@ -106,6 +127,14 @@ TTextArena& TTextArena::operator=(TTextArena&& other) noexcept {
         FCapacity = std::exchange(other.FCapacity, 0);
     }
     return *this;
+}
+
+void TTextArena::Forbid([[maybe_unused]] std::size_t from, [[maybe_unused]] std::size_t to) const {
+#if defined(KVIRLAN_ASAN)
+    if (FData != nullptr && from < to && to <= FCapacity) {
+        ASAN_POISON_MEMORY_REGION(FData + from, to - from);
+    }
+#endif
 }
 
 void TTextArena::Grow(std::size_t bytes, std::size_t keep) {

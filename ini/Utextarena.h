@@ -33,6 +33,10 @@ public:
     std::size_t Capacity() const { return FCapacity; }
     // Makes the capacity at least bytes, keeping the first keep bytes.
     void Grow(std::size_t bytes, std::size_t keep);
+    // Marks [from, to) as not to be touched until the arena is released, so
+    // that the address sanitizer (which cannot see into mapped blocks) reports
+    // any access there; does nothing in other builds.
+    void Forbid(std::size_t from, std::size_t to) const;
 
     // Unmaps the spare block, if any.
     static void ReleaseSpare();
