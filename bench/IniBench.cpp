@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr int kRepetitions = 12;
+constexpr int kRepetitions = 20;
 constexpr double kMiB = 1024.0 * 1024.0;
 // Kinds in the catalogue bases, slots in the one-kind bases.
 constexpr int kManyKinds = 100000;

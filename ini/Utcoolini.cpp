@@ -128,55 +128,50 @@ public:
         }
         FSlots.assign(slots, TSlot{});
         const std::size_t mask = slots - 1;
-        std::vector<std::uint64_t> hashes(count);
+        const auto hashes = std::make_unique_for_overwrite<std::uint64_t[]>(count);
         for (std::uint32_t i = 0; i < count; ++i) {
             hashes[i] = NameHasher()(nameAt(i), fold);
         }
-        // First pass: every position's first bearer of its name, and the slot
-        // that holds it. The slots are visited at random, so each is fetched
+        // First pass: every position's first bearer of its name, and how many
+        // bear each name. The slots are visited at random, so each is fetched
         // well before it is needed.
         constexpr std::uint32_t kAhead = 16;
-        std::vector<std::uint32_t> first(count);
+        const auto first = std::make_unique_for_overwrite<std::uint32_t[]>(count);
         std::vector<std::uint32_t> bearers(count, 0);
-        std::vector<std::uint32_t> slotOf(count, 0);
         for (std::uint32_t i = 0; i < count; ++i) {
             if (i + kAhead < count) {
                 __builtin_prefetch(&FSlots[hashes[i + kAhead] & mask]);
             }
-            const auto tag = static_cast<std::uint32_t>(hashes[i] >> 32);
-            std::size_t slot = hashes[i] & mask;
-            while (FSlots[slot].Entry != 0 &&
-                   (FSlots[slot].Tag != tag ||
-                    !SameName(nameAt(FSlots[slot].Entry - 1), nameAt(i), fold))) {
-                slot = (slot + 1) & mask;
-            }
+            const std::size_t slot = Probe(hashes[i], nameAt(i), nameAt);
             if (FSlots[slot].Entry == 0) {
-                FSlots[slot] = TSlot{tag, i + 1};
-                slotOf[i] = static_cast<std::uint32_t>(slot);
+                FSlots[slot] = TSlot{static_cast<std::uint32_t>(hashes[i] >> 32), i + 1};
             }
             first[i] = FSlots[slot].Entry - 1;
             ++bearers[first[i]];
         }
-        // Second pass: names borne more than once get their positions in a
-        // range of FPositions, ascending, and their entry names the range.
-        std::vector<std::uint32_t> groupOf(count, 0);
+        // Second pass: a name borne once marks its position unique; a name
+        // borne more often gets a range of FPositions, and its entry (and its
+        // first bearer's count, no longer needed) names the group.
         FGroupStart.push_back(0);
         FUnique.assign((std::size_t{count} + 63) / 64, 0);
         for (std::uint32_t i = 0; i < count; ++i) {
-            if (bearers[first[i]] == 1) {
+            if (first[i] != i) {
+                continue;
+            }
+            if (bearers[i] == 1) {
                 FUnique[i / 64] |= std::uint64_t{1} << (i % 64);
+                continue;
             }
-            if (bearers[i] > 1) {
-                groupOf[i] = static_cast<std::uint32_t>(FGroupStart.size() - 1);
-                FSlots[slotOf[i]].Entry = kGroup | groupOf[i];
-                FGroupStart.push_back(FGroupStart.back() + bearers[i]);
-            }
+            const auto group = static_cast<std::uint32_t>(FGroupStart.size() - 1);
+            FSlots[Probe(hashes[i], nameAt(i), nameAt)].Entry = kGroup | group;
+            FGroupStart.push_back(FGroupStart.back() + bearers[i]);
+            bearers[i] = kGroup | group;
         }
         FPositions.resize(FGroupStart.back());
         std::vector<std::uint32_t> next(FGroupStart.begin(), FGroupStart.end() - 1);
         for (std::uint32_t i = 0; i < count; ++i) {
-            if (bearers[first[i]] > 1) {
-                FPositions[next[groupOf[first[i]]]++] = i;
+            if (const std::uint32_t mark = bearers[first[i]]; (mark & kGroup) != 0) {
+                FPositions[next[mark & ~kGroup]++] = i;
             }
         }
     }
@@ -221,6 +216,24 @@ private:
         std::uint32_t Tag = 0;
         std::uint32_t Entry = 0; // 0 when free
     };
+
+    // While the index is built: the slot whose position entry holds name (of
+    // that hash), or the free slot where it goes. Group entries are passed
+    // over: the second pass makes them for names already done.
+    template <typename TNameAt>
+    std::size_t Probe(std::uint64_t hash, std::string_view name, TNameAt nameAt) const {
+        const std::size_t mask = FSlots.size() - 1;
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        std::size_t slot = hash & mask;
+        for (; FSlots[slot].Entry != 0; slot = (slot + 1) & mask) {
+            const TSlot held = FSlots[slot];
+            if ((held.Entry & kGroup) == 0 && held.Tag == tag &&
+                SameName(nameAt(held.Entry - 1), name, FFold)) {
+                break;
+            }
+        }
+        return slot;
+    }
 
     bool FFold;
     std::vector<std::uint64_t> FUnique;

@@ -42,11 +42,6 @@ std::size_t RoundUp(std::size_t bytes, std::size_t unit) {
     return (bytes + unit - 1) / unit * unit;
 }
 
-// A spare much larger than the request would keep memory for nothing.
-bool SpareFits(std::size_t capacity, std::size_t bytes) {
-    return capacity >= bytes && capacity / 4 <= bytes + kHugePage;
-}
-
 void Unmap(char* data, std::size_t capacity) {
     if (data != nullptr) {
         ::munmap(data, capacity);
@@ -69,7 +64,7 @@ TTextArena TTextArena::Acquire(std::size_t bytes) {
     TSpare& spare = Spare();
     {
         const std::lock_guard lock(spare.Lock);
-        if (spare.Data != nullptr && SpareFits(spare.Capacity, bytes)) {
+        if (spare.Data != nullptr && spare.Capacity >= bytes) {
             TTextArena arena(std::exchange(spare.Data, nullptr), std::exchange(spare.Capacity, 0));
             return arena;
         }
@@ -103,9 +98,12 @@ void TTextArena::Reset() noexcept {
     char* dropData = FData;
     std::size_t dropCapacity = FCapacity;
     {
+        // The larger block stays: it serves every load that the smaller would.
         const std::lock_guard lock(spare.Lock);
-        std::swap(spare.Data, dropData);
-        std::swap(spare.Capacity, dropCapacity);
+        if (spare.Capacity <= dropCapacity) {
+            std::swap(spare.Data, dropData);
+            std::swap(spare.Capacity, dropCapacity);
+        }
     }
     Unmap(dropData, dropCapacity);
     FData = nullptr;

@@ -11,18 +11,18 @@
 // file. Two things keep that off the common path:
 // - a block of tens of megabytes asks for transparent huge pages (one fault
 //   per 2 MiB);
-// - the block of the last arena released is kept as a spare and handed to the
-//   next Acquire that fits in it. The program makes a fresh store over the same
-//   base for every phrase, so each store finds the pages of the one before.
-//   The spare costs what the last load touched, until a load needs a block of
-//   another size or ReleaseSpare is called.
+// - a released block is kept as a spare (the larger, when there is one
+//   already) and handed to the next Acquire it is large enough for. The
+//   program makes a fresh store over the same base for every phrase, so each
+//   store finds the pages of the one before. The spare costs what the largest
+//   load since the last ReleaseSpare touched.
 class TTextArena {
 public:
     TTextArena() = default;
     // An arena of at least bytes bytes; its content is unspecified. Throws
     // std::bad_alloc when the address space cannot be had.
     static TTextArena Acquire(std::size_t bytes);
-    // Returns the block to the spare slot (dropping a smaller spare).
+    // Returns the block to the spare slot, or unmaps it when the spare is larger.
     ~TTextArena();
     TTextArena(TTextArena&& other) noexcept;
     TTextArena& operator=(TTextArena&& other) noexcept;
