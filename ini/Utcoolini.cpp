@@ -517,45 +517,64 @@ void SetShowErrorProc(TShowErrorProc proc) {
     ShowErrorProc.store(proc != nullptr ? proc : &WriteErrorToStderr);
 }
 
+namespace {
+
+// Why a path could not be looked up, or why an open or a read failed.
+std::string MissingReason(int error) {
+    switch (error) {
+    case EISDIR:
+        return "это папка, а не файл";
+    case EACCES:
+        return "нет доступа к папке с файлом";
+    case ELOOP:
+        return "слишком много символических ссылок";
+    case ENAMETOOLONG:
+        return "слишком длинное имя";
+    default:
+        return "файл не найден";
+    }
+}
+
+std::string AccessReason(TLoadStatus status, int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return "нет прав на чтение";
+    case EIO:
+        return "ошибка ввода-вывода";
+    case EMFILE:
+    case ENFILE:
+        return "открыто слишком много файлов";
+    case ENOMEM:
+        return "не хватает памяти";
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN:
+        return "файл занят";
+    default:
+        return std::string(status == TLoadStatus::OpenFailed ? "не удалось открыть"
+                                                             : "не удалось прочитать") +
+               " (ошибка " + std::to_string(error) + ")";
+    }
+}
+
+} // namespace
+
 std::string LoadFailureText(const std::string& fileName, TLoadStatus status, int error) {
-    const char* reason = "";
-    std::string detail;
     switch (status) {
     case TLoadStatus::Loaded:
         return {};
     case TLoadStatus::Missing:
-        reason = error == EISDIR   ? "это папка, а не файл"
-                 : error == EACCES ? "нет доступа к папке с файлом"
-                 : error == ELOOP ? "слишком много символических ссылок"
-                 : error == ENAMETOOLONG ? "слишком длинное имя"
-                                         : "файл не найден";
-        break;
+        return fileName + ": " + MissingReason(error);
     case TLoadStatus::NotRegular:
-        reason = "это не обычный файл";
-        break;
+        return fileName + ": это не обычный файл";
     case TLoadStatus::TooLarge:
-        detail = "файл больше " + std::to_string(kMaxTextSize / (1024 * 1024)) + " МиБ";
-        break;
+        return fileName + ": файл больше " + std::to_string(kMaxTextSize / (1024 * 1024)) + " МиБ";
     case TLoadStatus::OpenFailed:
     case TLoadStatus::ReadFailed:
-        if (error == EACCES || error == EPERM) {
-            reason = "нет прав на чтение";
-        } else if (error == EIO) {
-            reason = "ошибка ввода-вывода";
-        } else if (error == EMFILE || error == ENFILE) {
-            reason = "открыто слишком много файлов";
-        } else if (error == ENOMEM) {
-            reason = "не хватает памяти";
-        } else if (error == EBUSY || error == ETXTBSY || error == EAGAIN) {
-            reason = "файл занят";
-        } else {
-            detail = std::string(status == TLoadStatus::OpenFailed ? "не удалось открыть"
-                                                                   : "не удалось прочитать") +
-                     " (ошибка " + std::to_string(error) + ")";
-        }
-        break;
+        return fileName + ": " + AccessReason(status, error);
     }
-    return fileName + ": " + (detail.empty() ? std::string(reason) : detail);
+    return {};
 }
 
 TCoolIni::TCoolIni(const std::string& fileName, bool readOnly, bool showErrors, bool ignoreCase) {
