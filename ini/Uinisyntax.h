@@ -1,9 +1,10 @@
 #pragma once
 
 // The one place that decides what a line of an INI file is. The store's
-// loader classifies every line with ClassifyLine, and so does anything that
-// walks the lines of a loaded store (TCoolIni::TLineWalker): both see the same
-// classes, by construction.
+// loader classifies every line with it (ClassifyPaddedLine, the same rules
+// for text with room after it), and so does the walk over the lines of a
+// loaded store (TCoolIni::TLineWalker): both see the same classes, by
+// construction. The helpers in SyntaxDetail are not for use elsewhere.
 
 #include "Uconvert.h"
 
@@ -33,7 +34,7 @@ struct TLineClass {
     std::string_view Name;
 };
 
-namespace syntax_detail {
+namespace SyntaxDetail {
 
 // The first "=" of [begin, end), or end. Padded: 16 bytes from begin may be
 // read whatever end says, and one vector compare looks at them all. The key
@@ -105,16 +106,16 @@ template <bool Padded> [[gnu::always_inline]] inline TLineClass Classify(std::st
     return result;
 }
 
-} // namespace syntax_detail
+} // namespace SyntaxDetail
 
 // The class of one line. line: the line without its LF, with no CR other than
 // in a run at its end (trimming removes those). Views point into line.
 inline TLineClass ClassifyLine(std::string_view line) {
-    return syntax_detail::Classify<false>(line);
+    return SyntaxDetail::Classify<false>(line);
 }
 
 // ClassifyLine for a line of which 16 bytes past its end may be read, as in
 // a loaded store's text: the same result, found with fewer branches.
 inline TLineClass ClassifyPaddedLine(std::string_view line) {
-    return syntax_detail::Classify<true>(line);
+    return SyntaxDetail::Classify<true>(line);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Ufileutils.h"
 #include "Uinisyntax.h"
 #include "Utextarena.h"
 #include "uClasses.h"
