@@ -101,6 +101,48 @@ std::string GenerateBase(const TBaseShape& shape, std::uint32_t seed) {
     return out;
 }
 
+std::string GenerateKindsBase(int kinds, TSectionOrder order) {
+    std::string out;
+    AppendLine(out, "[Config]");
+    AppendLine(out, "Count=" + std::to_string(kinds));
+    for (int i = 1; i <= kinds; ++i) {
+        const std::string kind =
+            std::to_string(order == TSectionOrder::Ascending ? i : kinds + 1 - i);
+        AppendLine(out, "[" + kind + "]");
+        AppendLine(out, "name=Kind " + kind);
+    }
+    return out;
+}
+
+std::string GenerateSlotsBase(int slots, TSectionOrder order) {
+    std::string out;
+    AppendLine(out, "[Config]");
+    AppendLine(out, "Count=1");
+    AppendLine(out, "[1]");
+    AppendLine(out, "name=Many slots");
+    AppendLine(out, "Count=" + std::to_string(slots));
+    for (int i = 1; i <= slots; ++i) {
+        const std::string slot =
+            std::to_string(order == TSectionOrder::Ascending ? i : slots + 1 - i);
+        AppendLine(out, "[1." + slot + "]");
+        AppendLine(out, "Count=2");
+        AppendLine(out, "1=a");
+        AppendLine(out, "2=b");
+    }
+    return out;
+}
+
+std::string GenerateBaseWithLoneCr(const TBaseShape& shape, std::uint32_t seed) {
+    std::string out = GenerateBase(shape, seed);
+    // The first alternative after the middle: its text starts after "N=".
+    const std::size_t line = out.find("\r\n1=", out.size() / 2);
+    if (line == std::string::npos) {
+        throw std::logic_error("GenerateBaseWithLoneCr: no alternative past the middle");
+    }
+    out.insert(line + 5, 1, '\r');
+    return out;
+}
+
 void WriteBase(const std::string& path, const TBaseShape& shape, std::uint32_t seed) {
     WriteBytes(path, GenerateBase(shape, seed));
 }

@@ -14,12 +14,31 @@ struct TBaseShape {
 inline constexpr TBaseShape SmallBase{3, 5, 30};
 // About 4.5 MB of base.
 inline constexpr TBaseShape LargeBase{100, 10, 200};
+// About 45 MB of base.
+inline constexpr TBaseShape HugeBase{1000, 10, 200};
 
 // A dictionary base of the given shape: [Config] Count=K; [k] name=, Count=S;
 // [k.s] Count=N and the alternatives 1..N. Windows-1251 text, CR LF line
 // ends, some alternatives in double quotes with blanks inside. The same shape
 // and seed always give the same bytes.
 std::string GenerateBase(const TBaseShape& shape, std::uint32_t seed = 1);
+
+// The order in which a generated base lists its numbered sections.
+enum class TSectionOrder { Ascending, Descending };
+
+// A catalogue of kinds and nothing else: [Config] Count=K, then [k] name= for
+// every kind, in the given order. Descending is the order that makes every
+// catalogue read wrap round a linear section search.
+std::string GenerateKindsBase(int kinds, TSectionOrder order);
+
+// One kind of many slots: [Config] Count=1, [1] Count=S, then [1.s] with
+// Count=2 and two alternatives for every slot, in the given order.
+std::string GenerateSlotsBase(int slots, TSectionOrder order);
+
+// GenerateBase with one CR placed alone (not before a LF) in the middle of an
+// alternative near the middle of the file: the base reads the same but for
+// that alternative, which loses nothing but the CR.
+std::string GenerateBaseWithLoneCr(const TBaseShape& shape, std::uint32_t seed = 1);
 
 // Writes GenerateBase(shape, seed) to path; throws std::runtime_error when it cannot.
 void WriteBase(const std::string& path, const TBaseShape& shape, std::uint32_t seed = 1);

@@ -4,6 +4,7 @@
 // the catalogue and making one phrase, as a ratio to the file's size.
 
 #include "BaseGenerator.h"
+#include "StoreOpener.h"
 #include "TestFiles.h"
 #include "Ufileutils.h"
 #include "Utcoolini.h"
@@ -159,7 +160,7 @@ void BM_Press(benchmark::State& state) {
 void BM_StoreConstruction(benchmark::State& state) {
     Base();
     for (auto _ : state) {
-        TCoolIni ini(Base().Path(), true, false, true);
+        TCoolIni ini = OpenStore(Base().Path());
         benchmark::DoNotOptimize(ini.SectionCount());
     }
     CountBytes(state);

@@ -1,9 +1,18 @@
 // Loading a dictionary base: the store against two common INI readers and
-// against the floor of reading the file and finding its line ends.
+// against the floor of reading the file and counting its lines; one press;
+// the bases whose section order defeats a linear section search; and the peak
+// memory of a load. Every timed benchmark runs in repetitions that Google
+// Benchmark interleaves at random with those of the others, and the table at
+// the end divides medians taken in the same run, so that a machine busy with
+// other work slows the store and its floor alike.
 
 #include "BaseGenerator.h"
+#include "StoreOpener.h"
 #include "TestFiles.h"
+#include "Ufileutils.h"
 #include "Utcoolini.h"
+#include "uPhrases.h"
+#include "uRandom.h"
 
 #include <INIReader.h>
 // SimpleIni compiles its implementation only where SI_IMPLEMENTATION is
@@ -13,35 +22,56 @@
 #include <SimpleIni.h>
 #include <benchmark/benchmark.h>
 
-#include <array>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <stdexcept>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <malloc.h>
+#include <map>
+#include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-enum class TBaseSize { Small, Large };
+constexpr int kRepetitions = 20;
+constexpr double kMiB = 1024.0 * 1024.0;
+// Kinds in the catalogue bases, slots in the one-kind bases.
+constexpr int kManyKinds = 100000;
+constexpr int kManySlots = 50000;
 
-// The generated bases, in a temporary directory that lives for the run.
+// The bases, by name, in a temporary directory that lives for the run.
 class TBases {
 public:
-    TBases() : FSmall(FDirectory.File("small.kvl")), FLarge(FDirectory.File("large.kvl")) {
-        WriteBase(FSmall, SmallBase);
-        WriteBase(FLarge, LargeBase);
+    TBases() {
+        Add("small", GenerateBase(SmallBase));
+        Add("large", GenerateBase(LargeBase));
+        Add("huge", GenerateBase(HugeBase));
+        Add("large_lone_cr", GenerateBaseWithLoneCr(LargeBase));
+        Add("huge_lone_cr", GenerateBaseWithLoneCr(HugeBase));
+        Add("kinds_ascending", GenerateKindsBase(kManyKinds, TSectionOrder::Ascending));
+        Add("kinds_descending", GenerateKindsBase(kManyKinds, TSectionOrder::Descending));
+        Add("slots_ascending", GenerateSlotsBase(kManySlots, TSectionOrder::Ascending));
+        Add("slots_descending", GenerateSlotsBase(kManySlots, TSectionOrder::Descending));
     }
 
-    const std::string& Path(TBaseSize size) const {
-        return size == TBaseSize::Small ? FSmall : FLarge;
+    const std::string& Path(const std::string& name) const { return FPaths.at(name); }
+    double SizeMiB(const std::string& name) const {
+        return static_cast<double>(std::filesystem::file_size(Path(name))) / kMiB;
     }
 
 private:
+    void Add(const std::string& name, const std::string& bytes) {
+        FPaths[name] = FDirectory.Write(name + ".kvl", bytes);
+    }
+
     TTempDir FDirectory;
-    std::string FSmall;
-    std::string FLarge;
+    std::map<std::string, std::string> FPaths;
 };
 
 const TBases& Bases() {
@@ -54,37 +84,21 @@ void CountBytes(benchmark::State& state, const std::string& path) {
                             static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 
-void BM_TCoolIni(benchmark::State& state, TBaseSize size) {
-    const std::string& path = Bases().Path(size);
+void BM_LoadTCoolIni(benchmark::State& state, const std::string& base) {
+    const std::string& path = Bases().Path(base);
     for (auto _ : state) {
-        TCoolIni ini(path, true, false, true);
+        TCoolIni ini = OpenStore(path);
+        if (ini.LoadStatus() != TLoadStatus::Loaded) {
+            state.SkipWithError("the store did not load the base");
+            break;
+        }
         benchmark::DoNotOptimize(ini.SectionCount());
     }
     CountBytes(state, path);
 }
 
-// What the program does for one phrase: load the base, then read a kind's
-// slot count and one alternative of each slot.
-void BM_TCoolIniPhrase(benchmark::State& state, TBaseSize size) {
-    const std::string& path = Bases().Path(size);
-    const TBaseShape shape = size == TBaseSize::Small ? SmallBase : LargeBase;
-    const std::string kind = std::to_string(shape.Kinds);
-    for (auto _ : state) {
-        TCoolIni ini(path, true, false, true);
-        std::string phrase;
-        const std::int32_t slots = ini.ReadInteger(kind, "Count", 0);
-        for (std::int32_t s = 1; s <= slots; ++s) {
-            const std::string section = kind + "." + std::to_string(s);
-            const std::int32_t count = ini.ReadInteger(section, "Count", 0);
-            phrase += ini.ReadString(section, std::to_string(count), "");
-        }
-        benchmark::DoNotOptimize(phrase.data());
-    }
-    CountBytes(state, path);
-}
-
-void BM_SimpleIni(benchmark::State& state, TBaseSize size) {
-    const std::string& path = Bases().Path(size);
+void BM_LoadSimpleIni(benchmark::State& state, const std::string& base) {
+    const std::string& path = Bases().Path(base);
     for (auto _ : state) {
         CSimpleIniA ini;
         ini.SetQuotes(true);
@@ -98,8 +112,8 @@ void BM_SimpleIni(benchmark::State& state, TBaseSize size) {
 }
 
 // inih's own C++ reader, which stores every key of the file in a map.
-void BM_InihReader(benchmark::State& state, TBaseSize size) {
-    const std::string& path = Bases().Path(size);
+void BM_LoadInih(benchmark::State& state, const std::string& base) {
+    const std::string& path = Bases().Path(base);
     for (auto _ : state) {
         INIReader reader(path);
         if (reader.ParseError() != 0) {
@@ -112,24 +126,283 @@ void BM_InihReader(benchmark::State& state, TBaseSize size) {
 }
 
 // The floor: read the file in 64 KiB blocks and count its lines with memchr.
-void BM_ReadAndCountLines(benchmark::State& state, TBaseSize size) {
-    const std::string& path = Bases().Path(size);
+void BM_LoadFloor(benchmark::State& state, const std::string& base) {
+    const std::string& path = Bases().Path(base);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ReadAndCountLines(path));
+        if (ReadAndCountLines(path) < 0) {
+            state.SkipWithError("cannot open the base");
+            break;
+        }
     }
     CountBytes(state, path);
 }
 
+// One press as the window makes it: a fresh store over the base and a phrase
+// of the given kind, with the random source running on from press to press.
+void BM_Press(benchmark::State& state, const std::string& base, std::int32_t kind) {
+    const std::string& path = Bases().Path(base);
+    TRandomSource random;
+    random.SeedRandom(1);
+    if (MakePhrase(path, kind, random).empty()) {
+        state.SkipWithError("the press made no phrase");
+        return;
+    }
+    for (auto _ : state) {
+        const std::string phrase = MakePhrase(path, kind, random);
+        benchmark::DoNotOptimize(phrase.data());
+    }
+    CountBytes(state, path);
+}
+
+// The catalogue read of the window's start.
+void BM_Catalogue(benchmark::State& state, const std::string& base) {
+    const std::string& path = Bases().Path(base);
+    for (auto _ : state) {
+        const TCatalogue catalogue = ReadCatalogue(path);
+        if (catalogue.Names.size() != static_cast<std::size_t>(kManyKinds)) {
+            state.SkipWithError("the catalogue is incomplete");
+            break;
+        }
+        benchmark::DoNotOptimize(catalogue.Names.data());
+    }
+    CountBytes(state, path);
+}
+
+// A process's resident size now and at its peak, in bytes, from /proc.
+struct TResident {
+    std::int64_t Now = -1;
+    std::int64_t Peak = -1;
+};
+
+TResident Resident() {
+    TResident resident;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        std::istringstream fields(line);
+        std::string name;
+        std::int64_t kib = 0;
+        fields >> name >> kib;
+        if (name == "VmRSS:") {
+            resident.Now = kib * 1024;
+        } else if (name == "VmHWM:") {
+            resident.Peak = kib * 1024;
+        }
+    }
+    return resident;
+}
+
+// In a fresh child: how far the resident size rises above where it stood while
+// work() runs, or -1 when that cannot be measured. The child first runs
+// warmUp() (so that the code work() runs is mapped in), gives back what it
+// does not need (the spare text buffer, free heap) and resets its peak to the
+// present, so only work() shows.
+std::int64_t PeakGrowthInChild(const std::function<bool()>& warmUp,
+                               const std::function<bool()>& work) {
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        return -1;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(channel[0]);
+        ::close(channel[1]);
+        return -1;
+    }
+    if (child == 0) {
+        ::close(channel[0]);
+        const bool warm = warmUp();
+        TTextArena::ReleaseSpare();
+        ::malloc_trim(0);
+        std::int64_t growth = -1;
+        Resident(); // its own allocations, made once before the count starts
+        if (warm && std::ofstream("/proc/self/clear_refs") << "5" << std::flush) {
+            const TResident before = Resident();
+            const bool worked = work();
+            const TResident after = Resident();
+            if (worked && before.Now >= 0 && after.Peak >= 0) {
+                growth = after.Peak - before.Now;
+            }
+        }
+        const bool sent = ::write(channel[1], &growth, sizeof growth) == sizeof growth;
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::int64_t growth = -1;
+    ssize_t got = 0;
+    do {
+        got = ::read(channel[0], &growth, sizeof growth);
+    } while (got < 0 && errno == EINTR);
+    ::close(channel[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (got != sizeof growth || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return -1;
+    }
+    return growth;
+}
+
+// The peak memory of one load, as a ratio to the file's size.
+void BM_PeakMemoryOfLoad(benchmark::State& state, const std::string& base) {
+    const std::string& path = Bases().Path(base);
+    std::int64_t peak = 0;
+    for (auto _ : state) {
+        const auto load = [](const std::string& file) {
+            const TCoolIni ini = OpenStore(file);
+            return ini.LoadStatus() == TLoadStatus::Loaded;
+        };
+        const std::int64_t growth = PeakGrowthInChild([&] { return load(Bases().Path("small")); },
+                                                      [&] { return load(path); });
+        if (growth < 0) {
+            state.SkipWithError("cannot measure the peak memory of a load here");
+            return;
+        }
+        peak = std::max(peak, growth);
+    }
+    const double size = static_cast<double>(std::filesystem::file_size(path));
+    state.counters["peak_MiB"] = static_cast<double>(peak) / kMiB;
+    state.counters["peak_ratio"] = static_cast<double>(peak) / size;
+    state.counters["file_MiB"] = size / kMiB;
+}
+
+// Collects the median of every timed benchmark while the console shows the
+// runs, then prints the ratios the store's goals are stated in.
+class TRatioReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& reports) override {
+        for (const Run& run : reports) {
+            if (run.error_occurred) {
+                continue;
+            }
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                FMedians[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            } else if (run.run_type == Run::RT_Iteration && run.counters.count("peak_ratio")) {
+                FPeaks[run.run_name.function_name] = run.counters.at("peak_ratio");
+            }
+        }
+        ConsoleReporter::ReportRuns(reports);
+    }
+
+    void PrintRatios() const {
+        std::ostream& out = GetOutputStream();
+        out << "\nMedians of the CPU time of " << kRepetitions
+            << " interleaved repetitions; ratios within this run.\n\n";
+        out << "load, as a ratio to the floor on the same base:\n";
+        Row(out, {"base", "MiB", "floor ms", "TCoolIni", "SimpleIni", "inih"});
+        for (const char* base : {"small", "large", "huge", "large_lone_cr", "huge_lone_cr"}) {
+            const double floor = Median("BM_LoadFloor/" + std::string(base));
+            Row(out, {base, Fixed(Bases().SizeMiB(base), 2), Fixed(floor, 3),
+                      Ratio("BM_LoadTCoolIni/" + std::string(base), floor),
+                      Ratio("BM_LoadSimpleIni/" + std::string(base), floor),
+                      Ratio("BM_LoadInih/" + std::string(base), floor)});
+        }
+        out << "\none lone CR, as a ratio to the same base without it (TCoolIni load):\n";
+        for (const char* base : {"large", "huge"}) {
+            Row(out, {base, Ratio("BM_LoadTCoolIni/" + std::string(base) + "_lone_cr",
+                                  Median("BM_LoadTCoolIni/" + std::string(base)))});
+        }
+        out << "\none press (MakePhrase), ms and as a ratio to the floor on the same base:\n";
+        for (const char* base : {"small", "large", "huge"}) {
+            Row(out, {base, Fixed(Median("BM_Press/" + std::string(base)), 3),
+                      Ratio("BM_Press/" + std::string(base),
+                            Median("BM_LoadFloor/" + std::string(base)))});
+        }
+        out << "\nsections in descending order, ms and as a ratio to ascending:\n";
+        Row(out, {"catalogue of " + std::to_string(kManyKinds) + " kinds",
+                  Fixed(Median("BM_Catalogue/kinds_descending"), 3),
+                  Ratio("BM_Catalogue/kinds_descending", Median("BM_Catalogue/kinds_ascending"))});
+        Row(out, {"press of a kind of " + std::to_string(kManySlots) + " slots",
+                  Fixed(Median("BM_Press/slots_descending"), 3),
+                  Ratio("BM_Press/slots_descending", Median("BM_Press/slots_ascending"))});
+        out << "\npeak memory of a load, as a ratio to the file size:\n";
+        for (const auto& [name, ratio] : FPeaks) {
+            Row(out, {name, Fixed(ratio, 3)});
+        }
+    }
+
+private:
+    double Median(const std::string& name) const {
+        const auto found = FMedians.find(name);
+        return found != FMedians.end() ? found->second : 0.0;
+    }
+    std::string Ratio(const std::string& name, double to) const {
+        const double value = Median(name);
+        return value > 0 && to > 0 ? Fixed(value / to, 3) + "x" : "-";
+    }
+    static std::string Fixed(double value, int digits) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.*f", digits, value);
+        return text;
+    }
+    static void Row(std::ostream& out, const std::vector<std::string>& cells) {
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const int width = i == 0 ? 36 : 11;
+            out << (i == 0 ? std::string() : " ") << std::string(cells[i])
+                << std::string(static_cast<std::size_t>(
+                                   std::max(0, width - static_cast<int>(cells[i].size()))),
+                               ' ');
+        }
+        out << '\n';
+    }
+
+    std::map<std::string, double> FMedians;
+    std::map<std::string, double> FPeaks;
+};
+
+void Register() {
+    const auto timed = [](benchmark::internal::Benchmark* benchmark) {
+        benchmark->Repetitions(kRepetitions)
+            ->ReportAggregatesOnly(true)
+            ->MinTime(0.05)
+            ->Unit(benchmark::kMillisecond);
+    };
+    for (const char* base : {"small", "large", "huge", "large_lone_cr", "huge_lone_cr"}) {
+        const std::string name(base);
+        timed(benchmark::RegisterBenchmark(("BM_LoadFloor/" + name).c_str(), BM_LoadFloor, name));
+        timed(benchmark::RegisterBenchmark(("BM_LoadTCoolIni/" + name).c_str(), BM_LoadTCoolIni,
+                                           name));
+        timed(benchmark::RegisterBenchmark(("BM_LoadSimpleIni/" + name).c_str(), BM_LoadSimpleIni,
+                                           name));
+        timed(benchmark::RegisterBenchmark(("BM_LoadInih/" + name).c_str(), BM_LoadInih, name));
+    }
+    const std::pair<const char*, std::int32_t> presses[] = {
+        {"small", SmallBase.Kinds}, {"large", LargeBase.Kinds / 2}, {"huge", HugeBase.Kinds / 2},
+        {"slots_ascending", 1},     {"slots_descending", 1},
+    };
+    for (const auto& [base, kind] : presses) {
+        timed(benchmark::RegisterBenchmark(("BM_Press/" + std::string(base)).c_str(), BM_Press,
+                                           std::string(base), kind));
+    }
+    for (const char* base : {"kinds_ascending", "kinds_descending"}) {
+        timed(benchmark::RegisterBenchmark(("BM_Catalogue/" + std::string(base)).c_str(),
+                                           BM_Catalogue, std::string(base)));
+    }
+    for (const char* base : {"small", "large", "huge"}) {
+        benchmark::RegisterBenchmark(("BM_PeakMemoryOfLoad/" + std::string(base)).c_str(),
+                                     BM_PeakMemoryOfLoad, std::string(base))
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
 } // namespace
 
-BENCHMARK_CAPTURE(BM_TCoolIni, small, TBaseSize::Small);
-BENCHMARK_CAPTURE(BM_TCoolIni, large, TBaseSize::Large)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TCoolIniPhrase, large, TBaseSize::Large)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SimpleIni, small, TBaseSize::Small);
-BENCHMARK_CAPTURE(BM_SimpleIni, large, TBaseSize::Large)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_InihReader, small, TBaseSize::Small);
-BENCHMARK_CAPTURE(BM_InihReader, large, TBaseSize::Large)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ReadAndCountLines, small, TBaseSize::Small);
-BENCHMARK_CAPTURE(BM_ReadAndCountLines, large, TBaseSize::Large)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Interleaving is what makes ratios of one run fair; a flag on the command
+    // line still wins, coming later.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
+        return 1;
+    }
+    Bases();
+    Register();
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,10 +4,6 @@
 
 namespace {
 
-bool IsTrimmed(char c) {
-    return static_cast<unsigned char>(c) <= 0x20;
-}
-
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -66,16 +62,6 @@ std::optional<std::int32_t> ParseDecimal(std::string_view text) {
 }
 
 } // namespace
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsTrimmed(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsTrimmed(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 std::int32_t StrToIntOrDefault(const std::string& text, std::int32_t defaultValue) {
     std::string_view rest(text);

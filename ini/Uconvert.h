@@ -4,9 +4,24 @@
 #include <string>
 #include <string_view>
 
-// The text without the bytes 0x00 to 0x20 at both ends; bytes from 0x80 up
-// (the no-break space 0xA0 among them) are never removed.
-std::string_view Trim(std::string_view text);
+// True for the bytes that Trim removes: 0x00 to 0x20, control characters and
+// the blank; bytes from 0x80 up (the no-break space 0xA0 among them) are never
+// trimmed.
+inline bool IsTrimmedByte(char c) {
+    return static_cast<unsigned char>(c) <= 0x20;
+}
+
+// The text without the bytes 0x00 to 0x20 at both ends. Inline: the store's
+// loader trims every line of a file with it.
+inline std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsTrimmedByte(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsTrimmedByte(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
 
 // The integer written in text, or defaultValue when text is not one.
 // Accepted: optional blanks (0x20), then either an optional sign and decimal

@@ -10,16 +10,89 @@
 #include <unistd.h>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
-constexpr std::size_t ReadSize = 64 * 1024;
+// The first read asks for this much when nothing is known of the size.
+constexpr std::size_t kFirstRead = 64 * 1024;
 
-// Drops the CRs of line in place; returns the shortened line.
-std::string_view DropCr(char* line, std::size_t length) {
+} // namespace
+
+bool FileExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+TFileSource::TFileSource(const std::string& path, bool readOnly)
+    : FHandle(::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK)),
+      FOpenError(FHandle < 0 ? errno : 0) {
+}
+
+TFileSource::~TFileSource() {
+    if (FHandle >= 0) {
+        ::close(FHandle);
+    }
+}
+
+std::int64_t TFileSource::RegularSize() const {
+    struct stat info {};
+    if (FHandle < 0 || ::fstat(FHandle, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return -1;
+    }
+    return std::max<std::int64_t>(info.st_size, 0);
+}
+
+std::size_t TFileSource::SizeHint() const {
+    return static_cast<std::size_t>(std::max<std::int64_t>(RegularSize(), 0));
+}
+
+std::ptrdiff_t TFileSource::Read(char* buffer, std::size_t size) {
+    if (FHandle < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    for (;;) {
+        const ssize_t count = ::read(FHandle, buffer, size);
+        if (count >= 0 || errno != EINTR) {
+            return count < 0 ? -1 : count;
+        }
+    }
+}
+
+TReadResult ReadText(TByteSource& source, TTextArena& arena, std::size_t already) {
+    // One byte past the cap is enough to know the data is too large.
+    constexpr std::size_t kLimit = kMaxTextSize + 1;
+    TReadResult result;
+    result.Size = already;
+    if (arena.Capacity() < already + kFirstRead + kTextPadding) {
+        arena.Grow(already + kFirstRead + kTextPadding, already);
+    }
+    for (;;) {
+        const std::size_t room = std::min(arena.Capacity() - kTextPadding, kLimit);
+        if (result.Size == room) {
+            if (room == kLimit) {
+                result.End = TReadEnd::TooLarge;
+                return result;
+            }
+            const std::size_t grown = std::min(arena.Capacity() * 2, kLimit + kTextPadding);
+            arena.Grow(grown, result.Size);
+            continue;
+        }
+        const std::ptrdiff_t count = source.Read(arena.Data() + result.Size, room - result.Size);
+        if (count < 0) {
+            result.End = TReadEnd::Failed;
+            result.Error = errno;
+            return result;
+        }
+        if (count == 0) {
+            break;
+        }
+        result.Size += static_cast<std::size_t>(count);
+    }
+    arena.Data()[result.Size] = '\n';
+    return result;
+}
+
+std::size_t CompactCrs(char* line, std::size_t length) {
     char* out = line;
     const char* in = line;
     const char* end = line + length;
@@ -31,109 +104,34 @@ std::string_view DropCr(char* line, std::size_t length) {
         out += stop - in;
         in = cr != nullptr ? cr + 1 : end;
     }
-    return std::string_view(line, static_cast<std::size_t>(out - line));
-}
-
-// True when every CR of [data, data + size) is directly followed by an LF or
-// is the last byte: then a line holds at most one CR, right at its end.
-bool EveryCrBeforeLf(const char* data, std::size_t size) {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (; i + 17 <= size; i += 16) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
-        const __m128i lone = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr));
-        if (_mm_movemask_epi8(lone) != 0) {
-            return false;
-        }
-    }
-#endif
-    for (; i < size; ++i) {
-        if (data[i] == '\r' && i + 1 < size && data[i + 1] != '\n') {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
-
-bool FileExists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
-
-TFileSource::TFileSource(const std::string& path, bool readOnly)
-    : FHandle(::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK)) {
-}
-
-TFileSource::~TFileSource() {
-    if (FHandle >= 0) {
-        ::close(FHandle);
-    }
-}
-
-std::size_t TFileSource::SizeHint() const {
-    struct stat info {};
-    if (FHandle < 0 || ::fstat(FHandle, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
-        return 0;
-    }
-    return static_cast<std::size_t>(info.st_size);
-}
-
-std::ptrdiff_t TFileSource::Read(char* buffer, std::size_t size) {
-    if (FHandle < 0) {
-        return -1;
-    }
-    for (;;) {
-        const ssize_t count = ::read(FHandle, buffer, size);
-        if (count >= 0 || errno != EINTR) {
-            return count < 0 ? -1 : count;
-        }
-    }
+    const auto kept = static_cast<std::size_t>(out - line);
+    std::memset(out, '\r', length - kept);
+    return kept;
 }
 
 TTextStream::TTextStream(TByteSource& source, std::size_t sizeHint)
     : FSource(source), FSizeHint(sizeHint) {
 }
 
-// Reads the whole data into one buffer: sized from the hint plus one byte, so
-// that a file of the expected size is read without growing the buffer.
+// Reads the whole data into one buffer, sized from the hint plus one byte, so
+// that data of the expected size is read without growing the buffer.
 void TTextStream::Load() {
     FLoaded = true;
-    std::size_t capacity = FSizeHint + 1;
-    FData = std::make_unique_for_overwrite<char[]>(capacity);
-    for (;;) {
-        if (FEnd == capacity) {
-            const std::size_t grown = capacity + std::max(capacity, ReadSize);
-            auto bigger = std::make_unique_for_overwrite<char[]>(grown);
-            std::memcpy(bigger.get(), FData.get(), FEnd);
-            FData = std::move(bigger);
-            capacity = grown;
-        }
-        const std::ptrdiff_t count = FSource.Read(FData.get() + FEnd, capacity - FEnd);
-        if (count < 0) {
-            // Keep the lines that were whole before the error.
-            FFailed = true;
-            const void* lf = memrchr(FData.get(), '\n', FEnd);
-            FEnd = lf != nullptr
-                       ? static_cast<std::size_t>(static_cast<const char*>(lf) - FData.get()) + 1
-                       : 0;
-            break;
-        }
-        if (count == 0) {
-            break;
-        }
-        const char* fresh = FData.get() + FEnd;
-        FEnd += static_cast<std::size_t>(count);
-        if (const void* eof = std::memchr(fresh, 0x1A, static_cast<std::size_t>(count))) {
-            FEnd = static_cast<std::size_t>(static_cast<const char*>(eof) - FData.get());
-            break;
-        }
+    FData = TTextArena::Acquire(std::min(FSizeHint, kMaxTextSize) + 1 + kTextPadding);
+    const TReadResult read = ReadText(FSource, FData);
+    FEnd = read.Size;
+    // The data ends at a byte 0x1A, whatever came (or failed to come) after it.
+    FData.Forbid(read.Size + kTextPadding, FData.Capacity());
+    if (const void* sub = std::memchr(FData.Data(), 0x1A, FEnd)) {
+        FEnd = static_cast<std::size_t>(static_cast<const char*>(sub) - FData.Data());
+    } else if (read.End != TReadEnd::Complete) {
+        // Keep the lines that were whole before the error.
+        FFailed = true;
+        const void* lf = memrchr(FData.Data(), '\n', FEnd);
+        FEnd = lf != nullptr
+                   ? static_cast<std::size_t>(static_cast<const char*>(lf) - FData.Data()) + 1
+                   : 0;
     }
-    FCrOnlyBeforeLf = EveryCrBeforeLf(FData.get(), FEnd);
 }
 
 std::string_view TTextStream::NextLine() {
@@ -144,26 +142,25 @@ std::string_view TTextStream::NextLine() {
         FEof = true;
         return {};
     }
-    char* begin = FData.get() + FPos;
+    char* begin = FData.Data() + FPos;
     const std::size_t available = FEnd - FPos;
     const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', available));
-    const std::size_t length = lf != nullptr ? static_cast<std::size_t>(lf - begin) : available;
+    std::size_t length = lf != nullptr ? static_cast<std::size_t>(lf - begin) : available;
     FPos += lf != nullptr ? length + 1 : length;
     if (FPos >= FEnd) {
         // Like a C stream, the end indicator is set by the read that meets the end.
         FEof = lf == nullptr;
     }
-    if (!FCrOnlyBeforeLf) {
-        return DropCr(begin, length);
+    // A CR right at the end of the line is the common case of CR LF line ends;
+    // only a line with a CR anywhere else is rewritten.
+    const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', length));
+    if (cr != nullptr && cr + 1 < begin + length) {
+        length = CompactCrs(begin, length);
     }
-    std::string_view line(begin, length);
-    if (line.ends_with('\r')) {
-        line.remove_suffix(1);
-    }
-    return line;
+    return WithoutTrailingCrs(std::string_view(begin, length));
 }
 
-std::unique_ptr<char[]> TTextStream::TakeText() {
+TTextArena TTextStream::TakeText() {
     FLoaded = true;
     FPos = FEnd = 0;
     FEof = true;

@@ -1,9 +1,22 @@
 #pragma once
 
+#include "Utextarena.h"
+
 #include <cstddef>
-#include <memory>
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+// The most bytes of text a file may hold to be read at all: a base far beyond
+// any real dictionary (the shipped one is 9 KB) is someone's mistake or
+// someone's trap, and reading it whole would take the memory with it. Line
+// records hold 32-bit offsets, so the cap must stay below 4 GiB.
+inline constexpr std::size_t kMaxTextSize = std::size_t{256} * 1024 * 1024;
+
+// Bytes readable past the end of the text that a stream or store loads, so that
+// scanners may look at a whole block without a bounds check. The byte right
+// after the text is always a line feed.
+inline constexpr std::size_t kTextPadding = 80;
 
 // True when path names an existing file system entry that is not a directory
 // (symbolic links are followed).
@@ -17,7 +30,7 @@ public:
     TByteSource& operator=(const TByteSource&) = delete;
     virtual ~TByteSource() = default;
     // Reads up to size bytes into buffer: the count read, 0 at the end of the
-    // data, -1 on a read error.
+    // data, -1 on a read error (errno tells which).
     virtual std::ptrdiff_t Read(char* buffer, std::size_t size) = 0;
 };
 
@@ -29,21 +42,66 @@ public:
     TFileSource(const std::string& path, bool readOnly);
     ~TFileSource() override;
     bool IsOpen() const { return FHandle >= 0; }
+    // errno of a failed open; 0 when the file is open.
+    int OpenError() const { return FOpenError; }
+    // True when what was opened is a regular file (not a device, FIFO or socket).
+    bool IsRegular() const { return RegularSize() >= 0; }
+    // The size of what was opened when it is a regular file; -1 otherwise.
+    std::int64_t RegularSize() const;
     // The file's size when it is a regular file, else 0.
     std::size_t SizeHint() const;
     std::ptrdiff_t Read(char* buffer, std::size_t size) override;
 
 private:
     int FHandle = -1;
+    int FOpenError = 0;
 };
+
+// How ReadText ended.
+enum class TReadEnd : std::uint8_t {
+    Complete, // the end of the data
+    Failed,   // a read error; Error holds its errno
+    TooLarge, // more than kMaxTextSize bytes before the end
+};
+
+struct TReadResult {
+    TReadEnd End = TReadEnd::Complete;
+    // The bytes read.
+    std::size_t Size = 0;
+    int Error = 0;
+};
+
+// Reads all the data of source into arena after the already bytes that are
+// there, growing it as needed (keeping
+// kTextPadding bytes free at its end). Stops at the end of the data, at a read
+// error, or past kMaxTextSize bytes. A byte 0x1A is read like any other: where
+// the text ends is the caller's rule. When Complete, the arena holds Size
+// bytes, then a line feed, then readable padding up to kTextPadding bytes.
+TReadResult ReadText(TByteSource& source, TTextArena& arena, std::size_t already = 0);
+
+// Drops every CR of the line [line, line + length) in place and fills the
+// bytes freed at its end with CRs, so that the line keeps its place and
+// length in its buffer. Returns the length of the text without CRs.
+std::size_t CompactCrs(char* line, std::size_t length);
+
+// The line's text without its CRs, for a line whose CRs all stand in one run
+// at its end (every line of a loaded text, once its lone CRs are compacted).
+inline std::string_view WithoutTrailingCrs(std::string_view line) {
+    while (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    return line;
+}
 
 // A text stream over a byte source:
 // - every CR (0x0D) is dropped wherever it stands;
 // - a byte 0x1A ends the data: neither it nor anything after it is read;
-// - a line ends at LF, and the last line needs none; lines may be of any length;
+// - a line ends at LF, and the last line needs none; lines may be of any
+//   length, up to kMaxTextSize bytes of data in all;
 // - a NUL byte is an ordinary byte of its line (Trim removes it only at the ends);
-// - a read error ends the data: the line being read when it happened is
-//   dropped, the lines before it stand, and Failed() becomes true.
+// - a read error, or data beyond kMaxTextSize bytes, ends the data: the line
+//   being read when it happened is dropped, the lines before it stand, and
+//   Failed() becomes true.
 //
 // The stream reads all its data at the first request, in large reads, into
 // one buffer; lines are views into that buffer, so reading them copies
@@ -59,26 +117,23 @@ public:
 
     // The end indicator: set once a read has met the end of the data.
     bool Eof() const { return FEof; }
-    // True when the data ended with a read error.
+    // True when the data ended with a read error or at the size cap.
     bool Failed() const { return FFailed; }
     // The next line without its LF and without CRs; the empty text at the
     // end of the data, where Eof() is set.
     std::string_view NextLine();
     // Hands over the buffer that every line returned so far lies in; the
     // stream then acts as at its end.
-    std::unique_ptr<char[]> TakeText();
+    TTextArena TakeText();
 
 private:
     void Load();
 
     TByteSource& FSource;
     std::size_t FSizeHint;
-    std::unique_ptr<char[]> FData;
+    TTextArena FData;
     std::size_t FPos = 0;
     std::size_t FEnd = 0;
-    // Set when every CR of the data stands right before an LF or at the very
-    // end, so a line holds at most one CR, right at its end.
-    bool FCrOnlyBeforeLf = true;
     bool FLoaded = false;
     bool FEof = false;
     bool FFailed = false;

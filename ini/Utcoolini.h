@@ -1,37 +1,73 @@
 #pragma once
 
+#include "Ufileutils.h"
+#include "Uinisyntax.h"
+#include "Utextarena.h"
 #include "uClasses.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// What a store with show errors set reports (under the caption "Ошибка") for
+// a file it cannot read; and the first line of what the window shows for it,
+// above LoadErrorText.
+inline constexpr char kCannotOpenFileMessage[] = "Не могу открыть файл";
 
 // Shows an error text with a caption (both UTF-8) and returns once the user
 // has seen it.
 using TShowErrorProc = void (*)(const std::string& text, const std::string& caption);
 
 // Installs the process-wide hook through which a store with show errors set
-// reports a file that exists but cannot be opened; null restores the default,
+// reports a file that exists but cannot be read; null restores the default,
 // which writes the caption and the text to stderr. Returns the hook it replaces.
 TShowErrorProc SetShowErrorProc(TShowErrorProc proc);
+
+// How a store's last load ended. Every status but Loaded leaves the store empty.
+enum class TLoadStatus : std::uint8_t {
+    Loaded,     // the file was read (an empty store if the file holds no section)
+    Missing,    // no such file, a directory, or a path that cannot be looked up
+    NotRegular, // a device, FIFO or socket, also behind a symbolic link
+    TooLarge,   // more than kMaxTextSize bytes, also a file that grew past it while read
+    OpenFailed, // the file is there but open() refused it (LoadError: errno)
+    ReadFailed, // reading failed part-way (LoadError: errno)
+};
+
+// The reason a load gave no content, in Russian, UTF-8, for the line under
+// kCannotOpenFileMessage: "<fileName>: нет прав на чтение". Empty for Loaded.
+std::string LoadFailureText(const std::string& fileName, TLoadStatus status, int error);
+
+// Whether loads may scan their text with AVX2 where the processor has it (the
+// default); false keeps them to the portable scan, which tests check as well.
+void AllowWideTextScan(bool allow);
 
 // An INI-style text file, read whole when the store is created; it answers
 // string and integer reads by section and key and never writes the file.
 //
-// Syntax: lines are trimmed of the bytes 0x00-0x20 and empty ones skipped; a
-// line "[...]" opens a section named by its trimmed inside; any other line
-// holding "=" is a key line of the current section, stored whole; every other
-// line is dropped. Section names match without regard to case, keys too when
-// ignoreCase is set. Reads start their section search at the section found
-// last (the cursor), so of two sections of the same name a read finds the
-// first one at or after the cursor.
+// Syntax (ClassifyLine): lines are trimmed of the bytes 0x00-0x20 and empty
+// ones skipped; a line "[...]" opens a section named by its trimmed inside;
+// any other line holding "=" is a key line of the current section, stored
+// whole; every other line is dropped. Section names match without regard to
+// case, keys too when ignoreCase is set. Reads start their section search at
+// the section found last (the cursor), so of two sections of the same name a
+// read finds the first one at or after the cursor.
+//
+// Only a regular file of at most kMaxTextSize bytes is read; anything else
+// gives an empty store, and LoadStatus tells why.
+//
+// Lookups are linear scans, as the rule reads, while they stay cheap; once a
+// store has spent about two passes over its sections (or key lines) on
+// scanning, it builds an index by folded name and answers from it, with the
+// same result, so a hostile order of sections costs no quadratic time.
 class TCoolIni {
 public:
-    // A key line found by FindKey: Keys is the section's key list (null when
-    // the section is missing), Index the line's position in it or -1.
+    // A key line found by FindKey: Section is the section's position (-1 when
+    // it is missing), Keys its key lines, Index the line's position in them or -1.
     struct TFoundKey {
-        const TCoolStringList* Keys = nullptr;
+        std::int32_t Section = -1;
+        TKeyListView Keys;
         std::int32_t Index = -1;
     };
 
@@ -50,33 +86,119 @@ public:
                              std::int32_t defaultValue);
 
     // Replaces the store's content by the file's. A missing file or a
-    // directory gives an empty store; so does a file that cannot be opened,
+    // directory gives an empty store; so does a file that cannot be read,
     // reported through the show-errors hook when showErrors is set.
     void LoadFromFile(const std::string& fileName, bool readOnly, bool showErrors, bool ignoreCase);
-    // Frees every section and its key list.
+    // Frees every section and its key lines, and the file's text.
     void Clear();
     // Finds the section (moving the cursor to it) and the key's line in it.
     TFoundKey FindKey(const std::string& section, const std::string& key);
 
-    // The sections in file order, named as stored after trimming.
+    // The sections in file order, named as stored after trimming. Views stay
+    // valid until the store is cleared, reloaded or destroyed.
     std::int32_t SectionCount() const { return static_cast<std::int32_t>(FSections.size()); }
-    const std::string& SectionName(std::int32_t index) const;
-    const TCoolStringList& SectionKeys(std::int32_t index) const;
+    std::string_view SectionName(std::int32_t index) const;
+    TKeyListView SectionKeys(std::int32_t index) const;
 
-private:
-    struct TSection {
-        std::string Name;
-        TCoolStringList Keys;
+    // Which lookups have gone over to an index so far (for tests and
+    // benchmarks): the section list, and how many key lists.
+    bool SectionsIndexed() const;
+    std::int32_t KeyListsIndexed() const;
+
+    // --- Why the last load gave what it gave.
+    TLoadStatus LoadStatus() const { return FLoadStatus; }
+    // errno for OpenFailed and ReadFailed (and a Missing path's lookup); else 0.
+    int LoadError() const { return FLoadError; }
+    // LoadFailureText for this store's file and status; empty when Loaded.
+    std::string LoadErrorText() const;
+
+    // --- For tools that report a base's mistakes by line. None of these changes
+    // a read, and none costs a normal load anything: line numbers are derived
+    // from where a line lies in the text, when first asked (then a table of the
+    // line ends is kept, 4 bytes a line).
+
+    // The 1-based line (counting LFs) of the header of the section at index.
+    std::int32_t SectionLineNumber(std::int32_t section) const;
+    // The 1-based line of the key line at position key of the section.
+    std::int32_t KeyLineNumber(std::int32_t section, std::int32_t key) const;
+
+    // One line of the loaded text, as a walk gives it.
+    struct TLine {
+        std::int32_t Number = 0;   // 1-based, counting LFs before it
+        std::string_view Text;     // the line without LF and CRs, untrimmed
+        TLineClass Class;          // Kind, Trimmed, Name, by ClassifyLine
+        std::int32_t Section = -1; // the section it opens or lies in; -1 above the first header
+        std::int32_t Key = -1;     // its position in SectionKeys(Section) when kept as a key line
+        // True when the store keeps the line: a header, or a key line in a section.
+        bool Kept() const {
+            return Class.Kind == TLineKind::Section || (Class.Kind == TLineKind::Key && Key >= 0);
+        }
     };
 
-    const TSection& SectionAt(std::int32_t index) const;
+    // Every line of the loaded text in file order, including the lines the
+    // store drops, from the same read that built the store: the text ends at a
+    // byte 0x1A; a last line without LF counts unless it is empty once its CRs
+    // are dropped. Valid while the store keeps its content.
+    class TLineWalker {
+    public:
+        // Fills line with the next line; false after the last.
+        bool Next(TLine& line);
 
-    // The file's text, which the key lists' lines point into.
-    std::unique_ptr<char[]> FText;
+    private:
+        friend class TCoolIni;
+        explicit TLineWalker(std::string_view text) : FText(text) {}
+
+        std::string_view FText;
+        std::size_t FPos = 0;
+        std::int32_t FNumber = 0;
+        std::int32_t FSection = -1;
+        std::int32_t FKeys = 0;
+    };
+    TLineWalker WalkLines() const { return TLineWalker(Text()); }
+
+private:
+    // A section: its name in the text, and its key lines as the range
+    // [FirstKey, next section's FirstKey) of FKeys.
+    struct TSection {
+        std::uint32_t NameOffset;
+        std::uint32_t NameLength;
+        std::uint32_t FirstKey;
+    };
+    // The indexes built when lookups grow costly, and the loader's scanner;
+    // defined with the code.
+    struct TLookups;
+    class TScanner;
+
+    TLoadStatus ReadFile();
+    const TSection& SectionAt(std::int32_t index) const;
+    std::string_view Text() const { return {FText.Data(), FTextSize}; }
+    std::string_view NameOf(const TSection& section) const {
+        return {FText.Data() + section.NameOffset, section.NameLength};
+    }
+    std::int32_t FindSection(std::string_view name);
+    std::int32_t FindKeyIn(std::int32_t section, std::string_view key);
+    std::int32_t LineNumberAt(std::size_t offset) const;
+
     std::vector<TSection> FSections;
     std::string FFileName;
     std::int32_t FSectionIndex = 0;
     bool FReadOnly = true;
     bool FShowErrors = false;
     bool FIgnoreCase = true;
+
+    TLoadStatus FLoadStatus = TLoadStatus::Missing;
+    int FLoadError = 0;
+    // The file's text (FTextSize bytes, then a LF), and after it the key
+    // lines of all sections in file order, each as the offset of its first byte.
+    TTextArena FText;
+    std::size_t FTextSize = 0;
+    const std::uint32_t* FKeys = nullptr;
+    std::uint32_t FKeyCount = 0;
+    // Scanning still allowed before an index is built, in names compared.
+    std::int64_t FSectionScanBudget = 0;
+    std::int64_t FKeyScanBudget = 0;
+    std::unique_ptr<TLookups> FLookups;
+    // The offsets of the text's LFs, made at the first line-number request.
+    mutable std::vector<std::uint32_t> FLineFeeds;
+    mutable bool FLineFeedsMade = false;
 };

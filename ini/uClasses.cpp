@@ -1,57 +1,17 @@
 #include "uClasses.h"
 
-#include <array>
+#include "Uconvert.h"
+
 #include <cstring>
 #include <stdexcept>
-
-namespace {
-
-// Maps every byte to its lower-case form: ASCII A-Z, and the Cyrillic
-// capitals of Windows-1251 to their small letters.
-constexpr std::array<unsigned char, 256> MakeFoldTable() {
-    std::array<unsigned char, 256> table{};
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        table[i] = static_cast<unsigned char>(i);
-    }
-    for (unsigned c = 'A'; c <= 'Z'; ++c) {
-        table[c] = static_cast<unsigned char>(c + 0x20);
-    }
-    for (unsigned c = 0xC0; c <= 0xDF; ++c) { // А-Я -> а-я
-        table[c] = static_cast<unsigned char>(c + 0x20);
-    }
-    // Ђ Ѓ Љ Њ Ќ Ћ Џ Ў Ј Ґ Ё Є Ї І Ѕ -> ђ ѓ љ њ ќ ћ џ ў ј ґ ё є ї і ѕ
-    constexpr std::array<std::pair<unsigned char, unsigned char>, 15> pairs{{{0x80, 0x90},
-                                                                             {0x81, 0x83},
-                                                                             {0x8A, 0x9A},
-                                                                             {0x8C, 0x9C},
-                                                                             {0x8D, 0x9D},
-                                                                             {0x8E, 0x9E},
-                                                                             {0x8F, 0x9F},
-                                                                             {0xA1, 0xA2},
-                                                                             {0xA3, 0xBC},
-                                                                             {0xA5, 0xB4},
-                                                                             {0xA8, 0xB8},
-                                                                             {0xAA, 0xBA},
-                                                                             {0xAF, 0xBF},
-                                                                             {0xB2, 0xB3},
-                                                                             {0xBD, 0xBE}}};
-    for (const auto& [upper, lower] : pairs) {
-        table[upper] = lower;
-    }
-    return table;
-}
-
-constexpr std::array<unsigned char, 256> FoldTable = MakeFoldTable();
-
-} // namespace
 
 bool AnsiSameText(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldTable[static_cast<unsigned char>(a[i])] !=
-            FoldTable[static_cast<unsigned char>(b[i])]) {
+        if (kAnsiFoldTable[static_cast<unsigned char>(a[i])] !=
+            kAnsiFoldTable[static_cast<unsigned char>(b[i])]) {
             return false;
         }
     }
@@ -151,5 +111,50 @@ std::int32_t IndexOfKey(const TCoolStringList& list, const std::string& name) {
 }
 
 std::string ValueAt(const TCoolStringList& list, std::int32_t index) {
+    return std::string(KeyLineValue(list.Strings(index)));
+}
+
+std::string_view TKeyListView::Strings(std::int32_t index) const {
+    const std::uint32_t begin = Offset(index);
+    const void* lf = std::memchr(FText + begin, '\n', FTextSize - begin);
+    const std::size_t end =
+        lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - FText) : FTextSize;
+    // The line was stored trimmed: its first byte stays, only its end is cut back.
+    return Trim(std::string_view(FText + begin, end - begin));
+}
+
+std::uint32_t TKeyListView::Offset(std::int32_t index) const {
+    if (index < 0 || index >= FCount) {
+        throw std::out_of_range("TKeyListView: index out of range");
+    }
+    return FLines[index];
+}
+
+bool KeyLineHasKey(std::string_view text, std::uint32_t offset, std::string_view name,
+                   bool ignoreCase) {
+    // The line's first "=" must stand right after name; and since name holds no
+    // "=" (checked by the callers), no earlier "=" can hide in its place.
+    const std::size_t equals = offset + name.size();
+    if (equals >= text.size() || text[equals] != '=') {
+        return false;
+    }
+    const std::string_view key = text.substr(offset, name.size());
+    return ignoreCase ? AnsiSameText(key, name) : key == name;
+}
+
+std::int32_t IndexOfKey(const TKeyListView& list, const std::string& name) {
+    if (name.find('=') != std::string::npos) {
+        return -1; // a key is the text before the first "=", so it never holds one
+    }
+    const std::string_view text = list.Text();
+    for (std::int32_t i = 0; i < list.Count(); ++i) {
+        if (KeyLineHasKey(text, list.Offset(i), name, list.FIgnoreCase)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+std::string ValueAt(const TKeyListView& list, std::int32_t index) {
     return std::string(KeyLineValue(list.Strings(index)));
 }

@@ -1,14 +1,51 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-// True when a and b are the same text without regard to case: ASCII letters
-// and the Windows-1251 Cyrillic letters match their other case. The process
-// locale plays no part, so the result is the same on every machine.
+// Maps every byte to its lower-case form: ASCII A-Z, and the capitals of
+// Windows-1251 to their small letters. The process locale plays no part, so
+// texts compare the same on every machine.
+inline constexpr std::array<unsigned char, 256> kAnsiFoldTable = [] {
+    std::array<unsigned char, 256> table{};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        table[i] = static_cast<unsigned char>(i);
+    }
+    for (unsigned c = 'A'; c <= 'Z'; ++c) {
+        table[c] = static_cast<unsigned char>(c + 0x20);
+    }
+    for (unsigned c = 0xC0; c <= 0xDF; ++c) { // А-Я -> а-я
+        table[c] = static_cast<unsigned char>(c + 0x20);
+    }
+    // Ђ Ѓ Љ Њ Ќ Ћ Џ Ў Ј Ґ Ё Є Ї І Ѕ -> ђ ѓ љ њ ќ ћ џ ў ј ґ ё є ї і ѕ
+    constexpr std::array<std::pair<unsigned char, unsigned char>, 15> pairs{{{0x80, 0x90},
+                                                                             {0x81, 0x83},
+                                                                             {0x8A, 0x9A},
+                                                                             {0x8C, 0x9C},
+                                                                             {0x8D, 0x9D},
+                                                                             {0x8E, 0x9E},
+                                                                             {0x8F, 0x9F},
+                                                                             {0xA1, 0xA2},
+                                                                             {0xA3, 0xBC},
+                                                                             {0xA5, 0xB4},
+                                                                             {0xA8, 0xB8},
+                                                                             {0xAA, 0xBA},
+                                                                             {0xAF, 0xBF},
+                                                                             {0xB2, 0xB3},
+                                                                             {0xBD, 0xBE}}};
+    for (const auto& [upper, lower] : pairs) {
+        table[upper] = lower;
+    }
+    return table;
+}();
+
+// True when a and b are the same text without regard to case, by kAnsiFoldTable.
 bool AnsiSameText(std::string_view a, std::string_view b);
 
 // An ordered, never sorted list of byte strings, each with an object pointer
@@ -26,10 +63,6 @@ public:
     std::int32_t Add(std::string_view text);
     // Appends a copy of text with an object as the new last entry; returns its position.
     std::int32_t AddObject(std::string_view text, void* object);
-    // Appends text without copying it: its bytes must stay in place for as
-    // long as the list is used. The INI store keeps the text of its file for
-    // as long as its key lists, and so fills them without a copy per line.
-    std::int32_t AddView(std::string_view text);
     // Makes room for count more entries.
     void Reserve(std::int32_t count);
     std::int32_t Count() const { return static_cast<std::int32_t>(FStrings.size()); }
@@ -51,6 +84,8 @@ public:
 
 private:
     void CheckIndex(std::int32_t index) const;
+    // Appends text without copying it; Add keeps the copy alive.
+    std::int32_t AddView(std::string_view text);
 
     std::vector<std::string_view> FStrings;
     // Empty while no entry has an object.
@@ -70,3 +105,46 @@ std::int32_t IndexOfKey(const TCoolStringList& list, const std::string& name);
 
 // The value (text after the first "=") of the line at index, untrimmed.
 std::string ValueAt(const TCoolStringList& list, std::int32_t index);
+
+// The key lines of one section of a loaded store: a view into the store's
+// text, valid while the store keeps its content. It reads like a key list
+// (Count, Strings, FIgnoreCase) and works with IndexOfKey and ValueAt, but
+// holds no copy of anything: each line is the 32-bit offset of its first byte
+// in the text, and its end is found when asked.
+class TKeyListView {
+public:
+    TKeyListView() = default;
+    // text: the store's text of textSize bytes; lines: count offsets into it,
+    // each the first byte of a trimmed line that holds "=".
+    TKeyListView(const char* text, std::size_t textSize, const std::uint32_t* lines,
+                 std::int32_t count, bool ignoreCase)
+        : FIgnoreCase(ignoreCase), FText(text), FTextSize(textSize), FLines(lines), FCount(count) {}
+
+    std::int32_t Count() const { return FCount; }
+    // The key line at a position counted from 0, trimmed; throws
+    // std::out_of_range outside the list.
+    std::string_view Strings(std::int32_t index) const;
+    // Where the line at index starts in the store's text.
+    std::uint32_t Offset(std::int32_t index) const;
+    // The store's text the lines lie in.
+    std::string_view Text() const { return {FText, FTextSize}; }
+
+    // Keys are compared without regard to case by IndexOfKey when set.
+    bool FIgnoreCase = true;
+
+private:
+    const char* FText = nullptr;
+    std::size_t FTextSize = 0;
+    const std::uint32_t* FLines = nullptr;
+    std::int32_t FCount = 0;
+};
+
+// True when the key line starting at offset in text has the key name (case
+// blind when ignoreCase is set). Needs no search for the line's end: a key line
+// holds its first "=" right after its key, and the key holds no line feed.
+bool KeyLineHasKey(std::string_view text, std::uint32_t offset, std::string_view name,
+                   bool ignoreCase);
+
+// IndexOfKey and ValueAt over a store's key lines; the same rules as above.
+std::int32_t IndexOfKey(const TKeyListView& list, const std::string& name);
+std::string ValueAt(const TKeyListView& list, std::int32_t index);

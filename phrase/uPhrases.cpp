@@ -92,7 +92,10 @@ std::string MakePhrase(const std::string& baseFile, std::int32_t kind, TRandomSo
         const std::int32_t count = ini.ReadInteger(section, kCountKey, 0);
         // The draw is never negative, so the remainder is 0..|count|-1 for either sign.
         const std::int32_t index = count != 0 ? random.DrawRandom() % count : 0;
-        phrase += ini.ReadString(section, std::to_string(index + 1), "");
+        // index + 1 overflows for a count of -2147483648 and the draw 2147483647;
+        // the key wraps to "-2147483648", as a 32-bit sum always did.
+        const auto key = static_cast<std::int32_t>(static_cast<std::uint32_t>(index) + 1u);
+        phrase += ini.ReadString(section, std::to_string(key), "");
     }
     return phrase;
 }

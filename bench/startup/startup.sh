@@ -2,18 +2,26 @@
 # Time from start to the shown window: the program against a bare Qt window
 # and against a bare window with one line of text, each started RUNS times in a
 # private Xvfb; the moment of showing is the MapNotify that xev sees on the
-# root window. Prints the medians and the ratios.
-# Usage: startup.sh PATH_TO_KVIRLAN PATH_TO_BARE_WINDOW [RUNS]
+# root window. Prints the medians and the ratios. BASE is the dictionary base
+# the program starts with: a file, or "large" or "huge" for the generated bases
+# of about 4.5 MB and 45 MB (made by make_base beside bare_window); by default
+# the base beside the program.
+# Usage: startup.sh PATH_TO_KVIRLAN PATH_TO_BARE_WINDOW [RUNS] [BASE]
 set -euo pipefail
 program=$(realpath "$1")
 bare=$(realpath "$2")
 runs=${3:-30}
+base=${4:-$(dirname "$program")/base.kvl}
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
 
 mkdir "$work/app"
 cp "$program" "$work/app/kvirlan"
-cp "$(dirname "$program")/base.kvl" "$work/app/"
+case $base in
+  large | huge) "$(dirname "$bare")/make_base" "$base" "$work/app/base.kvl" ;;
+  *) cp "$base" "$work/app/base.kvl" ;;
+esac
+echo "base: $base, $(stat -c %s "$work/app/base.kvl") bytes"
 exec 3<> <(:)
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done

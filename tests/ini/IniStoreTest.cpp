@@ -124,8 +124,8 @@ TEST(IniReadStringTest, CrLfFileReadsAsTheLfFile) {
     ASSERT_EQ(fromCrLf.SectionCount(), fromLf.SectionCount());
     for (std::int32_t i = 0; i < fromLf.SectionCount(); ++i) {
         EXPECT_EQ(fromCrLf.SectionName(i), fromLf.SectionName(i));
-        const TCoolStringList& a = fromLf.SectionKeys(i);
-        const TCoolStringList& b = fromCrLf.SectionKeys(i);
+        const TKeyListView a = fromLf.SectionKeys(i);
+        const TKeyListView b = fromCrLf.SectionKeys(i);
         ASSERT_EQ(b.Count(), a.Count());
         for (std::int32_t k = 0; k < a.Count(); ++k) {
             EXPECT_EQ(b.Strings(k), a.Strings(k));
@@ -196,16 +196,18 @@ TEST(IniFindKeyTest, GivesTheKeyListAndThePosition) {
     const TTempDir dir;
     TCoolIni ini = OpenStore(dir.Write("base.kvl", "[A]\nx=1\ny=2\n[B]"));
     const TCoolIni::TFoundKey found = ini.FindKey("a", "Y");
-    ASSERT_NE(found.Keys, nullptr);
+    ASSERT_EQ(found.Section, 0);
     EXPECT_EQ(found.Index, 1);
-    EXPECT_EQ(found.Keys->Strings(found.Index), "y=2");
-    EXPECT_TRUE(found.Keys->FIgnoreCase);
+    EXPECT_EQ(found.Keys.Strings(found.Index), "y=2");
+    EXPECT_TRUE(found.Keys.FIgnoreCase);
 
     const TCoolIni::TFoundKey noKey = ini.FindKey("B", "x");
-    EXPECT_EQ(noKey.Keys, &ini.SectionKeys(1));
+    EXPECT_EQ(noKey.Section, 1);
+    EXPECT_EQ(noKey.Keys.Count(), ini.SectionKeys(1).Count());
     EXPECT_EQ(noKey.Index, -1);
     const TCoolIni::TFoundKey noSection = ini.FindKey("C", "x");
-    EXPECT_EQ(noSection.Keys, nullptr);
+    EXPECT_EQ(noSection.Section, -1);
+    EXPECT_EQ(noSection.Keys.Count(), 0);
     EXPECT_EQ(noSection.Index, -1);
 }
 
@@ -318,8 +320,8 @@ TEST_F(IniShowErrorsTest, AMissingFileOrADirectoryIsNeverReported) {
 std::string Dump(const TCoolIni& ini) {
     std::string dump;
     for (std::int32_t i = 0; i < ini.SectionCount(); ++i) {
-        dump += "[" + ini.SectionName(i) + "]\n";
-        const TCoolStringList& keys = ini.SectionKeys(i);
+        dump += "[" + std::string(ini.SectionName(i)) + "]\n";
+        const TKeyListView keys = ini.SectionKeys(i);
         for (std::int32_t k = 0; k < keys.Count(); ++k) {
             dump.append(keys.Strings(k));
             dump += '\n';

@@ -160,11 +160,11 @@ TEST(IniTextStreamTest, TakeTextKeepsTheLinesValid) {
     TTextStream stream(source);
     const std::string_view first = stream.NextLine();
     const std::string_view second = stream.NextLine();
-    const std::unique_ptr<char[]> text = stream.TakeText();
+    const TTextArena text = stream.TakeText();
     EXPECT_TRUE(stream.Eof());
     EXPECT_EQ(first, "a=1");
     EXPECT_EQ(second, "b=2");
-    EXPECT_EQ(first.data(), text.get());
+    EXPECT_EQ(first.data(), text.Data());
 }
 
 TEST(IniFileExistsTest, TrueForAnExistingEntryThatIsNoDirectory) {

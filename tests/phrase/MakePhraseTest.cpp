@@ -67,6 +67,23 @@ TEST_F(MakePhraseTest, SlotCountDecidesDrawAndKey) {
     }
 }
 
+// A slot count of -2147483648 with the draw 2147483647 (the first draw after
+// this seed) once made index + 1 overflow; the key wraps to -2147483648, so a
+// base read the same as before, and the sanitizer build finds no overflow.
+TEST_F(MakePhraseTest, LowestSlotCountPicksTheWrappedKeyWithoutOverflow) {
+    constexpr std::uint32_t kSeedDrawingTheLargest = 1262181733;
+    TRandomSource probe;
+    probe.SeedRandom(kSeedDrawingTheLargest);
+    ASSERT_EQ(probe.DrawRandom(), 2147483647);
+    for (const char* count : {"-2147483648", "$80000000"}) {
+        FRandom.SeedRandom(kSeedDrawingTheLargest);
+        const std::string base = std::string("[1]\nCount=1\n[1.1]\nCount=") + count +
+                                 "\n1=first\n2147483647=last\n-2147483648=wrapped\n";
+        EXPECT_EQ(Make(base, 1), "wrapped") << count;
+        EXPECT_EQ(FRandom.State(), StateAfter(kSeedDrawingTheLargest, 1)) << count;
+    }
+}
+
 TEST_F(MakePhraseTest, KindWithoutSlotsGivesEmptyPhraseAndNoDraw) {
     for (const char* kindCount : {"", "Count=0\n", "Count=-4\n", "Count=x\n"}) {
         FRandom.SeedRandom(1);

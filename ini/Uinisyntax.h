@@ -1,0 +1,121 @@
+#pragma once
+
+// The one place that decides what a line of an INI file is. The store's
+// loader classifies every line with it (ClassifyPaddedLine, the same rules
+// for text with room after it), and so does the walk over the lines of a
+// loaded store (TCoolIni::TLineWalker): both see the same classes, by
+// construction. The helpers in SyntaxDetail are not for use elsewhere.
+
+#include "Uconvert.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+enum class TLineKind : std::uint8_t {
+    Blank,   // nothing but bytes 0x00-0x20
+    Section, // "[...]" after trimming: opens a section
+    Key,     // any other line holding "=": a key line of the current section
+    Dropped, // any other line: no header and no "="; the format's comment
+};
+
+struct TLineClass {
+    TLineKind Kind = TLineKind::Blank;
+    // The line trimmed of the bytes 0x00-0x20 at both ends; empty when Blank.
+    std::string_view Trimmed;
+    // Section: the trimmed text between the brackets. Key: the exact text
+    // before the first "=" (blanks before the "=" belong to it). Else empty.
+    std::string_view Name;
+};
+
+namespace SyntaxDetail {
+
+// The first "=" of [begin, end), or end. Padded: 16 bytes from begin may be
+// read whatever end says, and one vector compare looks at them all. The key
+// lengths of a base vary from line to line, so a byte loop would mispredict
+// its exit on nearly every line, and so would a branch on the line's length.
+template <bool Padded>
+[[gnu::always_inline]] inline const char* FindEquals(const char* begin, const char* end) {
+#if defined(__SSE2__)
+    if constexpr (Padded) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+        auto hits =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('='))));
+        const auto length = static_cast<std::size_t>(end - begin);
+        hits &= (1u << std::min<std::size_t>(length, 16)) - 1;
+        if (hits != 0) {
+            return begin + std::countr_zero(hits);
+        }
+        if (length <= 16) {
+            return end;
+        }
+        begin += 16;
+    }
+#endif
+    const void* found = std::memchr(begin, '=', static_cast<std::size_t>(end - begin));
+    return found != nullptr ? static_cast<const char*>(found) : end;
+}
+
+// The end of [begin, end) without the bytes Trim removes; begin holds a byte
+// that stays.
+inline const char* TrimmedEnd(const char* begin, const char* end) {
+    while (end > begin && IsTrimmedByte(end[-1])) {
+        --end;
+    }
+    return end;
+}
+
+// ClassifyLine. The steps are ordered so that a caller using only the kind
+// and where the trimmed line starts (the loader) pays for no more: the end of
+// the trimmed line is needed only to tell a header, and otherwise computed
+// last, where the optimiser drops it when unused.
+// Always inlined: in the loader's loop a call would cost more than the work.
+template <bool Padded> [[gnu::always_inline]] inline TLineClass Classify(std::string_view line) {
+    TLineClass result;
+    const char* begin = line.data();
+    const char* end = begin + line.size();
+    while (begin < end && IsTrimmedByte(*begin)) {
+        ++begin;
+    }
+    if (begin == end) {
+        return result;
+    }
+    if (*begin == '[') {
+        const char* trimmedEnd = TrimmedEnd(begin, end);
+        if (trimmedEnd - begin >= 2 && trimmedEnd[-1] == ']') {
+            result.Kind = TLineKind::Section;
+            result.Trimmed = std::string_view(begin, static_cast<std::size_t>(trimmedEnd - begin));
+            result.Name = Trim(result.Trimmed.substr(1, result.Trimmed.size() - 2));
+            return result;
+        }
+    }
+    // The bytes cut off at the end are no "=", so the untrimmed end serves.
+    const char* equals = FindEquals<Padded>(begin, end);
+    result.Kind = equals != end ? TLineKind::Key : TLineKind::Dropped;
+    if (equals != end) {
+        result.Name = std::string_view(begin, static_cast<std::size_t>(equals - begin));
+    }
+    result.Trimmed =
+        std::string_view(begin, static_cast<std::size_t>(TrimmedEnd(begin, end) - begin));
+    return result;
+}
+
+} // namespace SyntaxDetail
+
+// The class of one line. line: the line without its LF, with no CR other than
+// in a run at its end (trimming removes those). Views point into line.
+inline TLineClass ClassifyLine(std::string_view line) {
+    return SyntaxDetail::Classify<false>(line);
+}
+
+// ClassifyLine for a line of which 16 bytes past its end may be read, as in
+// a loaded store's text: the same result, found with fewer branches.
+inline TLineClass ClassifyPaddedLine(std::string_view line) {
+    return SyntaxDetail::Classify<true>(line);
+}
