@@ -68,6 +68,15 @@ QString DocumentsFolder() {
     return documents.isEmpty() ? QDir::homePath() : documents;
 }
 
+// A base that is there but cannot be read would otherwise give an empty window and empty
+// phrases without a word: the store's own message says so, with the path and the reason.
+void ReportRefusedBase(const TCoolIni& base) {
+    if (BaseRefused(base)) {
+        ErrorBox(QString::fromUtf8(kCannotOpenFileMessage) + '\n' +
+                 DisplayText(base.LoadErrorText()));
+    }
+}
+
 // What screen readers say of the picture.
 const char* const kPictureName = "Квирлан: рыжий мальчишка показывает язык";
 
@@ -430,17 +439,19 @@ void TfrmMain::FormShow() {
     ShapeForm(imgMain, clKeyColor, frmMain);
     const std::string exeName = ExeName();
     AppPath = ExtractFilePath(exeName);
-    const TBaseLocation base = FindBase(exeName, TDataEnvironment::FromProcess());
-    BaseFile = base.File;
-    PortableCopy = base.BesideExecutable;
-    if (!base.Found) {
-        std::fputs(MissingBaseReport(base).c_str(), stderr);
+    const TBaseLocation location = FindBase(exeName, TDataEnvironment::FromProcess());
+    BaseFile = location.File;
+    PortableCopy = location.BesideExecutable;
+    if (!location.Found) {
+        std::fputs(MissingBaseReport(location).c_str(), stderr);
         ErrorBox(QString::fromUtf8(kNoBaseMessage));
         Close();
         return;
     }
     btnSave->setToolTip(QString::fromUtf8("Сохранить в ") + DisplayText(PhraseFilePath()));
-    const TCatalogue catalogue = ReadCatalogue(BaseFile);
+    TCoolIni base = OpenBase(BaseFile);
+    ReportRefusedBase(base);
+    const TCatalogue catalogue = ReadCatalogue(base);
     KindCount = catalogue.KindCount;
     cmbOpisanie->clear();
     QStringList names;
@@ -462,7 +473,9 @@ void TfrmMain::btnNewClick() {
         return;
     }
     const std::int32_t kind = cmbOpisanie->currentIndex() + 1;
-    const std::string phrase = MakePhrase(BaseFile, kind, RandomSource);
+    TCoolIni base = OpenBase(BaseFile);
+    ReportRefusedBase(base);
+    const std::string phrase = MakePhrase(base, kind, RandomSource);
     const QString shown = DisplayText(phrase);
     // The row keeps the phrase's own bytes: saving writes them, never the
     // decoded text.

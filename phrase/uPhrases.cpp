@@ -12,11 +12,6 @@ constexpr char kConfigSection[] = "Config";
 constexpr char kCountKey[] = "Count";
 constexpr char kNameKey[] = "name";
 
-// The store over the base, opened the one way the program ever opens it.
-TCoolIni OpenBase(const std::string& baseFile) {
-    return TCoolIni(baseFile, /*readOnly=*/true, /*showErrors=*/false, /*ignoreCase=*/true);
-}
-
 // The value of `text` when it is a positive number written the way std::to_string
 // writes it (no sign, no leading zero) and no larger than `limit`; 0 otherwise.
 std::int32_t PlainNumberUpTo(std::string_view text, std::int32_t limit) {
@@ -56,8 +51,20 @@ std::vector<std::int32_t> PresentNumbers(const TCoolIni& ini, std::string_view p
 
 } // namespace
 
+TCoolIni OpenBase(const std::string& baseFile) {
+    return TCoolIni(baseFile, /*readOnly=*/true, /*showErrors=*/false, /*ignoreCase=*/true);
+}
+
+bool BaseRefused(const TCoolIni& base) {
+    return base.LoadStatus() != TLoadStatus::Loaded && base.LoadStatus() != TLoadStatus::Missing;
+}
+
 TCatalogue ReadCatalogue(const std::string& baseFile) {
     TCoolIni ini = OpenBase(baseFile);
+    return ReadCatalogue(ini);
+}
+
+TCatalogue ReadCatalogue(TCoolIni& ini) {
     TCatalogue catalogue;
     catalogue.KindCount = ini.ReadInteger(kConfigSection, kCountKey, 0);
     const std::int32_t entries = std::min(catalogue.KindCount, kMaxCatalogue);
@@ -80,6 +87,10 @@ TCatalogue ReadCatalogue(const std::string& baseFile) {
 
 std::string MakePhrase(const std::string& baseFile, std::int32_t kind, TRandomSource& random) {
     TCoolIni ini = OpenBase(baseFile);
+    return MakePhrase(ini, kind, random);
+}
+
+std::string MakePhrase(TCoolIni& ini, std::int32_t kind, TRandomSource& random) {
     const std::string kindSection = std::to_string(kind);
     const std::int32_t slots = ini.ReadInteger(kindSection, kCountKey, 0);
     std::string phrase;

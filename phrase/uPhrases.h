@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Utcoolini.h"
 #include "uRandom.h"
 
 #include <cstdint>
@@ -20,11 +21,21 @@ struct TCatalogue {
     std::vector<std::string> Names;
 };
 
+// The store over a base, opened the one way the program opens bases: read-only, errors
+// not shown, names matched without regard to case. It reads the file as it stands now.
+TCoolIni OpenBase(const std::string& baseFile);
+
+// True when the base is there but could not be read (no permission, not a regular file,
+// too large): the store is empty and its LoadErrorText says why.
+bool BaseRefused(const TCoolIni& base);
+
 // Reads the kind names of the base: one entry per kind number 1..KindCount (capped),
 // kNoName where the kind or its name is missing. A missing base gives an empty catalogue.
+TCatalogue ReadCatalogue(TCoolIni& base);
 TCatalogue ReadCatalogue(const std::string& baseFile);
 
-// Makes one phrase of kind `kind` from the base as it stands now: one alternative per
-// slot, joined with nothing in between; draws once per slot whose count is not 0.
-// A missing or unreadable base gives the empty phrase and draws nothing.
+// Makes one phrase of kind `kind` from a freshly opened base: one alternative per slot,
+// joined with nothing in between; draws once per slot whose count is not 0. A missing or
+// unreadable base gives the empty phrase and draws nothing.
+std::string MakePhrase(TCoolIni& base, std::int32_t kind, TRandomSource& random);
 std::string MakePhrase(const std::string& baseFile, std::int32_t kind, TRandomSource& random);

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -134,6 +135,28 @@ TEST_F(MainFormTest, PressAppendsThePhraseAndShowsIt) {
     ClickWidget(FForm.btnNew);
     EXPECT_EQ(Entries().back(), "");
     EXPECT_EQ(FForm.editCurRugan->text(), QString());
+}
+
+// A base that is there but cannot be read (here a FIFO, which even root cannot read as a
+// base) is named at start and at every press; the window still opens and a press still
+// appends what it made, an empty phrase.
+TEST_F(MainFormTest, ABaseThatCannotBeReadIsReportedAtStartAndAtEachPress) {
+    const std::string base = (FDir / "base.kvl").string();
+    ASSERT_EQ(::mkfifo(base.c_str(), 0644), 0);
+    const QString expected = QString::fromUtf8("Не могу открыть файл\n") +
+                             QString::fromStdString(base) +
+                             QString::fromUtf8(": это не обычный файл");
+    FForm.show();
+    EXPECT_TRUE(FForm.isVisible());
+    EXPECT_EQ(FForm.cmbOpisanie->count(), 0);
+    ASSERT_EQ(FBoxes.size(), 1u);
+    EXPECT_EQ(FBoxes[0].Text, expected);
+    EXPECT_EQ(FBoxes[0].Caption, QString::fromUtf8("Ошибка"));
+
+    ClickWidget(FForm.btnNew);
+    ASSERT_EQ(FBoxes.size(), 2u);
+    EXPECT_EQ(FBoxes[1].Text, expected);
+    EXPECT_EQ(Entries(), std::vector<std::string>{""});
 }
 
 TEST_F(MainFormTest, PressWithoutBaseChangesNothingUntilItIsBack) {

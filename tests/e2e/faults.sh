@@ -192,17 +192,26 @@ else
     fi
   fi
   out="$nobody/Narabotannoe.txt"
-  if open_app "$nobody" "${run_as[@]}"; then
-    pass "unreadable base: the window comes up"
+  # The refusal is named before the window shows; once the box is closed the window opens.
+  if app_start "$nobody" '^Ошибка$' "${run_as[@]}"; then
+    pass "unreadable base: the box \"Ошибка\" comes up at start"
     user=$(stat -c %u "/proc/$app_pid")
     [ "$(id -u)" != 0 ] || [ "$user" = 65534 ] && pass "unreadable base: the program runs as uid $user" \
       || fail "unreadable base: the program runs as uid $user, not 65534"
+    dismiss "$found" || fail "unreadable base: the box did not go on Return"
+  else
+    fail "unreadable base: no box at start"
+  fi
+  if win=$(wait_window '^Квирлан$'); then
+    pass "unreadable base: the window comes up"
     sleep 0.5
-    xdotool search --onlyvisible --name 'Ошибка' >/dev/null 2>&1 \
-      && fail "unreadable base: an error box came up" || pass "unreadable base: no box"
     press_new
-    xdotool search --onlyvisible --name 'Ошибка' >/dev/null 2>&1 \
-      && fail "unreadable base: a press brought up a box" || pass "unreadable base: a press shows no box"
+    if box=$(wait_window '^Ошибка$'); then
+      pass "unreadable base: a press names the refusal again"
+      dismiss "$box" || fail "unreadable base: the box did not go on Return"
+    else
+      fail "unreadable base: a press brought up no box"
+    fi
     press_save
     for _ in $(seq 50); do [ -s "$out" ] && break; sleep 0.1; done
     if [ -f "$out" ] && [ "$(od -An -tx1 <"$out" | tr -d ' \n')" = 0d0a ]; then

@@ -111,6 +111,7 @@ TEST_F(UnreadableBaseTest, RefusalIsReportedOnlyWhenTheStoreIsAskedTo) {
 
 TEST_F(UnreadableBaseTest, CatalogueIsEmptyAndPhrasesAreEmptyWithoutDraws) {
     Run([](TCheck& check, const std::string& base) {
+        check.Expect(BaseRefused(OpenBase(base)), "the phrase layer does not see the refusal");
         const TCatalogue catalogue = ReadCatalogue(base);
         check.Expect(catalogue.KindCount == 0, "KindCount is not 0");
         check.Expect(catalogue.Names.empty(), "the catalogue has names");
