@@ -16,9 +16,9 @@ void PrintTo(const TIntCase& c, std::ostream* out) {
     *out << '"' << c.Text << '"';
 }
 
-class IniStrToIntOrDefaultTest : public testing::TestWithParam<TIntCase> {};
+class StrToIntOrDefaultTest : public testing::TestWithParam<TIntCase> {};
 
-TEST_P(IniStrToIntOrDefaultTest, ConvertsOrFallsBack) {
+TEST_P(StrToIntOrDefaultTest, ConvertsOrFallsBack) {
     const TIntCase& c = GetParam();
     // Two different defaults tell a fallback from a value that equals the default.
     EXPECT_EQ(StrToIntOrDefault(c.Text, 99), c.Value.value_or(99));
@@ -26,7 +26,7 @@ TEST_P(IniStrToIntOrDefaultTest, ConvertsOrFallsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    IniDecimal, IniStrToIntOrDefaultTest,
+    IniDecimal, StrToIntOrDefaultTest,
     testing::Values(TIntCase{"12", 12}, TIntCase{"-7", -7}, TIntCase{"+7", 7}, TIntCase{"007", 7},
                     TIntCase{"08", 8}, TIntCase{"0", 0}, TIntCase{"-0", 0}, TIntCase{"   42", 42},
                     TIntCase{"000000000000000000012", 12}, TIntCase{"2147483647", 2147483647},
@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TIntCase{"", {}}, TIntCase{"   ", {}}));
 
 INSTANTIATE_TEST_SUITE_P(
-    IniHexadecimal, IniStrToIntOrDefaultTest,
+    IniHexadecimal, StrToIntOrDefaultTest,
     testing::Values(TIntCase{"$1F", 31}, TIntCase{"x1F", 31}, TIntCase{"X1f", 31},
                     TIntCase{"0x1F", 31}, TIntCase{"0X1F", 31}, TIntCase{"  $10", 16},
                     TIntCase{"$FFFFFFFF", -1}, TIntCase{"$7FFFFFFF", 2147483647},
@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TIntCase{"$1F ", {}}, TIntCase{"00x1F", {}}, TIntCase{"0x0x1", {}},
                     TIntCase{"#1F", {}}, TIntCase{"h1F", {}}));
 
-TEST(IniTrimTest, RemovesControlBytesAndBlanksOnlyAtTheEnds) {
+TEST(Trim, RemovesControlBytesAndBlanksOnlyAtTheEnds) {
     using namespace std::string_literals;
     EXPECT_EQ(Trim("\x00\x01\t ab c \r\n\x1F "s), "ab c");
     EXPECT_EQ(Trim(" \x7F "), "\x7F");

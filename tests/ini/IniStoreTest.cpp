@@ -32,9 +32,9 @@ void PrintTo(const TReadCase& c, std::ostream* out) {
     *out << c.Name;
 }
 
-class IniReadStringTest : public testing::TestWithParam<TReadCase> {};
+class ReadStringTest : public testing::TestWithParam<TReadCase> {};
 
-TEST_P(IniReadStringTest, ReadsByTheFileSyntax) {
+TEST_P(ReadStringTest, ReadsByTheFileSyntax) {
     const TReadCase& c = GetParam();
     const TTempDir dir;
     TCoolIni ini = OpenStore(dir.Write("base.kvl", c.File));
@@ -42,7 +42,7 @@ TEST_P(IniReadStringTest, ReadsByTheFileSyntax) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    IniSyntax, IniReadStringTest,
+    IniSyntax, ReadStringTest,
     testing::Values(
         TReadCase{"EmptyFile", "", "A", "x", {}},
         TReadCase{"OnlyBlankLines", "\n  \n\t\r\n", "", "", {}},
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         TReadCase{"MissingKey", "[A]\nx=1", "A", "y", {}}),
     [](const testing::TestParamInfo<TReadCase>& info) { return info.param.Name; });
 
-TEST(IniReadStringTest, ReadsLongLinesWhole) {
+TEST(ReadString, ReadsLongLinesWhole) {
     const TTempDir dir;
     const std::string value1000(1000 - 2, 'v');
     const std::string valueHuge(300000, 'w');
@@ -97,13 +97,13 @@ TEST(IniReadStringTest, ReadsLongLinesWhole) {
     EXPECT_EQ(ini.ReadString("A", "b", Default), valueHuge);
 }
 
-TEST(IniReadStringTest, DefaultComesBackUntouched) {
+TEST(ReadString, DefaultComesBackUntouched) {
     const TTempDir dir;
     TCoolIni ini = OpenStore(dir.Write("base.kvl", "[A]\nx=1"));
     EXPECT_EQ(ini.ReadString("A", "y", " \"raw\" "), " \"raw\" ");
 }
 
-TEST(IniReadStringTest, KeysMatchByteForByteWhenCaseIsNotIgnored) {
+TEST(ReadString, KeysMatchByteForByteWhenCaseIsNotIgnored) {
     const TTempDir dir;
     TCoolIni ini =
         OpenStore(dir.Write("base.kvl", "[CONFIG]\nName=a\nname=b"), {.IgnoreCase = false});
@@ -112,7 +112,7 @@ TEST(IniReadStringTest, KeysMatchByteForByteWhenCaseIsNotIgnored) {
     EXPECT_EQ(ini.ReadString("Config", "NAME", Default), Default);
 }
 
-TEST(IniReadStringTest, CrLfFileReadsAsTheLfFile) {
+TEST(ReadString, CrLfFileReadsAsTheLfFile) {
     const std::string lf = "[Config]\nCount=2\n[1]\nname=\" a \"\n[1.1]\n1=x\n";
     std::string crlf;
     for (const char c : lf) {
@@ -138,7 +138,7 @@ struct TIntegerCase {
     std::int32_t Expected;
 };
 
-TEST(IniReadIntegerTest, ConvertsTheReadValueOrGivesTheDefault) {
+TEST(ReadInteger, ConvertsTheReadValueOrGivesTheDefault) {
     const TIntegerCase cases[] = {
         {"12", 12},  {"\"12\"", 12}, {"\" 5\"", 5}, {"\"5 \"", -5},
         {"", -5},    {"\"\"", -5},   {"$FF", 255},  {"-7", -7},
@@ -162,7 +162,7 @@ struct TCursorCase {
     std::vector<std::pair<std::string, std::string>> Reads; // section, expected x
 };
 
-TEST(IniSectionCursorTest, ReadsFindTheFirstSectionAtOrAfterTheCursor) {
+TEST(SectionCursor, ReadsFindTheFirstSectionAtOrAfterTheCursor) {
     // Sections A (x=1), B (x=b), A (x=2), C.
     const std::string file = "[A]\nx=1\n[B]\nx=b\n[a]\nx=2\n[C]\ny=c\n";
     const TCursorCase cases[] = {
@@ -184,7 +184,7 @@ TEST(IniSectionCursorTest, ReadsFindTheFirstSectionAtOrAfterTheCursor) {
     }
 }
 
-TEST(IniSectionCursorTest, IntegerReadsMoveTheCursorToo) {
+TEST(SectionCursor, IntegerReadsMoveTheCursorToo) {
     const TTempDir dir;
     TCoolIni ini = OpenStore(dir.Write("base.kvl", "[A]\nx=1\n[B]\n[A]\nx=2"));
     EXPECT_EQ(ini.ReadInteger("A", "x", 0), 1);
@@ -192,7 +192,7 @@ TEST(IniSectionCursorTest, IntegerReadsMoveTheCursorToo) {
     EXPECT_EQ(ini.ReadInteger("A", "x", 0), 2);
 }
 
-TEST(IniFindKeyTest, GivesTheKeyListAndThePosition) {
+TEST(FindKey, GivesTheKeyListAndThePosition) {
     const TTempDir dir;
     TCoolIni ini = OpenStore(dir.Write("base.kvl", "[A]\nx=1\ny=2\n[B]"));
     const TCoolIni::TFoundKey found = ini.FindKey("a", "Y");
@@ -211,7 +211,7 @@ TEST(IniFindKeyTest, GivesTheKeyListAndThePosition) {
     EXPECT_EQ(noSection.Index, -1);
 }
 
-TEST(IniLoadTest, TheStoreKeepsNothingOfTheFileOpenOrLinked) {
+TEST(LoadFromFile, TheStoreKeepsNothingOfTheFileOpenOrLinked) {
     const TTempDir dir;
     const std::string path = dir.Write("base.kvl", "[A]\nx=1");
     TCoolIni ini = OpenStore(path);
@@ -219,7 +219,7 @@ TEST(IniLoadTest, TheStoreKeepsNothingOfTheFileOpenOrLinked) {
     EXPECT_EQ(ini.ReadString("A", "x", Default), "1");
 }
 
-TEST(IniLoadTest, ReadWriteModeReadsTheSameAndWritesNothing) {
+TEST(LoadFromFile, ReadWriteModeReadsTheSameAndWritesNothing) {
     const TTempDir dir;
     const std::string bytes = "[A]\r\nx=1\r\n";
     const std::string path = dir.Write("base.kvl", bytes);
@@ -232,7 +232,7 @@ TEST(IniLoadTest, ReadWriteModeReadsTheSameAndWritesNothing) {
     EXPECT_EQ(std::filesystem::last_write_time(path), modified);
 }
 
-TEST(IniLoadTest, LoadFromFileReplacesTheContent) {
+TEST(LoadFromFile, LoadFromFileReplacesTheContent) {
     const TTempDir dir;
     TCoolIni ini = OpenStore(dir.Write("one.kvl", "[A]\nx=1\n[B]\nx=b"));
     EXPECT_EQ(ini.ReadString("B", "x", Default), "b");
@@ -245,7 +245,7 @@ TEST(IniLoadTest, LoadFromFileReplacesTheContent) {
     EXPECT_EQ(ini.ReadString("A", "x", Default), Default);
 }
 
-TEST(IniLoadTest, AReadErrorEndsLoadingWithoutHanging) {
+TEST(LoadFromFile, AReadErrorEndsLoadingWithoutHanging) {
     // Reading this file fails at once (nothing is mapped at address 0).
     if (!FileExists("/proc/self/mem")) {
         GTEST_SKIP() << "no /proc";
@@ -256,7 +256,7 @@ TEST(IniLoadTest, AReadErrorEndsLoadingWithoutHanging) {
 }
 
 // A store asked to show errors, with its reports recorded.
-class IniShowErrorsTest : public testing::Test {
+class ShowErrorsTest : public testing::Test {
 protected:
     // A path that exists, is no directory, and that open() refuses even to
     // root: a bound Unix socket.
@@ -275,7 +275,7 @@ protected:
         return path;
     }
 
-    ~IniShowErrorsTest() override {
+    ~ShowErrorsTest() override {
         if (FSocket >= 0) {
             ::close(FSocket);
         }
@@ -286,7 +286,7 @@ protected:
     TErrorRecorder FErrors;
 };
 
-TEST_F(IniShowErrorsTest, AFileThatCannotBeOpenedIsReportedWhenAsked) {
+TEST_F(ShowErrorsTest, AFileThatCannotBeOpenedIsReportedWhenAsked) {
     const std::string path = UnopenablePath();
     ASSERT_FALSE(path.empty()) << "cannot make a socket file";
     ASSERT_TRUE(FileExists(path));
@@ -307,7 +307,7 @@ TEST_F(IniShowErrorsTest, AFileThatCannotBeOpenedIsReportedWhenAsked) {
     EXPECT_TRUE(FErrors.Shown().empty());
 }
 
-TEST_F(IniShowErrorsTest, AMissingFileOrADirectoryIsNeverReported) {
+TEST_F(ShowErrorsTest, AMissingFileOrADirectoryIsNeverReported) {
     TCoolIni missing = OpenStore((FDir.Path() / "missing.kvl").string(), {.ShowErrors = true});
     TCoolIni directory = OpenStore(FDir.Path().string(), {.ShowErrors = true});
     EXPECT_EQ(missing.SectionCount(), 0);
@@ -330,7 +330,7 @@ std::string Dump(const TCoolIni& ini) {
     return dump;
 }
 
-TEST(IniFixtureTest, SampleBaseLoadsAsItsDump) {
+TEST(StoreDump, SampleBaseLoadsAsItsDump) {
     const std::string data = std::string(KVIRLAN_TEST_DATA) + "/ini/data/";
     TCoolIni ini = OpenStore(data + "sample.kvl");
     EXPECT_EQ(Dump(ini), ReadBytes(data + "sample.dump"));

@@ -16,7 +16,7 @@ void Fill(TCoolStringList& list, std::initializer_list<std::string_view> lines) 
     }
 }
 
-TEST(IniIndexOfKeyTest, FirstLineWithTheKeyWinsAndCaseFollowsTheList) {
+TEST(IndexOfKey, FirstLineWithTheKeyWinsAndCaseFollowsTheList) {
     TCoolStringList list;
     Fill(list, {"Name=a", "name=b"});
     EXPECT_EQ(IndexOfKey(list, "NAME"), 0);
@@ -28,7 +28,7 @@ TEST(IniIndexOfKeyTest, FirstLineWithTheKeyWinsAndCaseFollowsTheList) {
     EXPECT_EQ(IndexOfKey(list, "NAME"), -1);
 }
 
-TEST(IniIndexOfKeyTest, KeyIsTheExactTextBeforeTheFirstEquals) {
+TEST(IndexOfKey, KeyIsTheExactTextBeforeTheFirstEquals) {
     struct TCase {
         std::string Line;
         std::string Name;
@@ -58,7 +58,7 @@ TEST(IniIndexOfKeyTest, KeyIsTheExactTextBeforeTheFirstEquals) {
     }
 }
 
-TEST(IniIndexOfKeyTest, SkipsLinesWithoutEqualsAndFindsNothingInAnEmptyList) {
+TEST(IndexOfKey, SkipsLinesWithoutEqualsAndFindsNothingInAnEmptyList) {
     TCoolStringList list;
     EXPECT_EQ(IndexOfKey(list, "Count"), -1);
     Fill(list, {"Count", "Count=3"});
@@ -66,7 +66,7 @@ TEST(IniIndexOfKeyTest, SkipsLinesWithoutEqualsAndFindsNothingInAnEmptyList) {
     EXPECT_EQ(ValueAt(list, 1), "3");
 }
 
-TEST(IniIndexOfKeyTest, MatchesCyrillicKeysWithoutRegardToCase) {
+TEST(IndexOfKey, MatchesCyrillicKeysWithoutRegardToCase) {
     TCoolStringList list;
     list.Add("\xC8\xCC\xDF=1");                     // ИМЯ=1 in Windows-1251
     EXPECT_EQ(IndexOfKey(list, "\xE8\xEC\xFF"), 0); // имя
@@ -74,7 +74,7 @@ TEST(IniIndexOfKeyTest, MatchesCyrillicKeysWithoutRegardToCase) {
     EXPECT_EQ(IndexOfKey(list, "\xE8\xEC\xFF"), -1);
 }
 
-TEST(IniIndexOfTest, SearchStartsAtTheCursorAndWrapsRound) {
+TEST(IndexOf, SearchStartsAtTheCursorAndWrapsRound) {
     struct TCase {
         std::int32_t LastIndex;
         std::string Text;
@@ -96,7 +96,7 @@ TEST(IniIndexOfTest, SearchStartsAtTheCursorAndWrapsRound) {
     }
 }
 
-TEST(IniIndexOfTest, ComparesWithoutRegardToCaseWhateverTheFlagSays) {
+TEST(IndexOf, ComparesWithoutRegardToCaseWhateverTheFlagSays) {
     TCoolStringList list;
     list.FIgnoreCase = false;
     Fill(list, {"Config"});
@@ -105,14 +105,14 @@ TEST(IniIndexOfTest, ComparesWithoutRegardToCaseWhateverTheFlagSays) {
     EXPECT_EQ(empty.IndexOf(""), -1);
 }
 
-TEST(IniCoolStringListTest, StartsEmptyIgnoringCaseWithItsCursorAtZero) {
+TEST(TCoolStringList, StartsEmptyIgnoringCaseWithItsCursorAtZero) {
     const TCoolStringList list;
     EXPECT_EQ(list.Count(), 0);
     EXPECT_TRUE(list.FIgnoreCase);
     EXPECT_EQ(list.FLastIndex, 0);
 }
 
-TEST(IniCoolStringListTest, KeepsEntriesInOrderWithTheirObjects) {
+TEST(TCoolStringList, KeepsEntriesInOrderWithTheirObjects) {
     int first = 1;
     int second = 2;
     TCoolStringList list;
@@ -138,7 +138,7 @@ TEST(IniCoolStringListTest, KeepsEntriesInOrderWithTheirObjects) {
     EXPECT_EQ(list.Objects(0), nullptr);
 }
 
-TEST(IniCoolStringListTest, AddCopiesTheText) {
+TEST(TCoolStringList, AddCopiesTheText) {
     std::string text = "k=v";
     TCoolStringList list;
     list.Add(text);
@@ -180,7 +180,7 @@ std::set<std::pair<int, int>> CaseFoldPairs() {
     return pairs;
 }
 
-TEST(IniAnsiSameTextTest, MatchesExactlyTheCodePagesLetterPairs) {
+TEST(AnsiSameText, MatchesExactlyTheCodePagesLetterPairs) {
     const std::set<std::pair<int, int>> pairs = CaseFoldPairs();
     ASSERT_EQ(pairs.size(), 26u + 32u + 15u);
     for (int a = 0; a < 256; ++a) {
@@ -195,7 +195,7 @@ TEST(IniAnsiSameTextTest, MatchesExactlyTheCodePagesLetterPairs) {
     }
 }
 
-TEST(IniAnsiSameTextTest, ComparesWholeTexts) {
+TEST(AnsiSameText, ComparesWholeTexts) {
     EXPECT_TRUE(AnsiSameText("", ""));
     EXPECT_TRUE(AnsiSameText("Config", "cONFIG"));
     EXPECT_TRUE(AnsiSameText("1.2", "1.2"));

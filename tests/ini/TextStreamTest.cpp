@@ -65,9 +65,9 @@ void PrintTo(const TStreamCase& c, std::ostream* out) {
     *out << c.Name;
 }
 
-class IniTextStreamRulesTest : public testing::TestWithParam<TStreamCase> {};
+class TextStreamRulesTest : public testing::TestWithParam<TStreamCase> {};
 
-TEST_P(IniTextStreamRulesTest, SplitsLinesByTheTextRules) {
+TEST_P(TextStreamRulesTest, SplitsLinesByTheTextRules) {
     const TStreamCase& c = GetParam();
     // Whole, and in pieces of 1 and 3 bytes with no size known beforehand,
     // so that the buffer has to grow.
@@ -81,7 +81,7 @@ TEST_P(IniTextStreamRulesTest, SplitsLinesByTheTextRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    IniLines, IniTextStreamRulesTest,
+    IniLines, TextStreamRulesTest,
     testing::Values(TStreamCase{"Empty", "", {""}},
                     TStreamCase{"LastLineWithoutLf", "a\nb", {"a", "b"}},
                     TStreamCase{"LastLineWithLf", "a\nb\n", {"a", "b", ""}},
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TStreamCase{"HighBytesKept", "\xC0\xFF\xA0\n", {"\xC0\xFF\xA0", ""}}),
     [](const testing::TestParamInfo<TStreamCase>& info) { return info.param.Name; });
 
-TEST(IniTextStreamTest, ReadsLinesOfAnyLength) {
+TEST(TTextStream, ReadsLinesOfAnyLength) {
     const std::string longLine(200000, 'x');
     const std::string longCrLine = std::string(70000, 'y') + "\r" + std::string(70000, 'z');
     TMemorySource source(longLine + "\r\n" + longCrLine + "\n" + longLine, 4096);
@@ -115,13 +115,13 @@ TEST(IniTextStreamTest, ReadsLinesOfAnyLength) {
     EXPECT_EQ(lines[2], longLine);
 }
 
-TEST(IniTextStreamTest, ReadLineTrimsOnRequest) {
+TEST(TTextStream, ReadLineTrimsOnRequest) {
     TMemorySource source(" \t a b \x01\r\n\x00 \n"s);
     TTextStream stream(source);
     EXPECT_EQ(ReadAll(stream, true), (std::vector<std::string>{"a b", "", ""}));
 }
 
-TEST(IniTextStreamTest, SizeHintThatIsWrongStillReadsEverything) {
+TEST(TTextStream, SizeHintThatIsWrongStillReadsEverything) {
     for (const std::size_t hint : {std::size_t{0}, std::size_t{2}, std::size_t{1000}}) {
         TMemorySource source("a=1\nb=2\nc=3", 5);
         TTextStream stream(source, hint);
@@ -129,7 +129,7 @@ TEST(IniTextStreamTest, SizeHintThatIsWrongStillReadsEverything) {
     }
 }
 
-TEST(IniTextStreamTest, ReadErrorEndsTheDataKeepingTheWholeLines) {
+TEST(TTextStream, ReadErrorEndsTheDataKeepingTheWholeLines) {
     struct TCase {
         std::size_t FailAfter;
         std::vector<std::string> Lines;
@@ -155,7 +155,7 @@ TEST(IniTextStreamTest, ReadErrorEndsTheDataKeepingTheWholeLines) {
     }
 }
 
-TEST(IniTextStreamTest, TakeTextKeepsTheLinesValid) {
+TEST(TTextStream, TakeTextKeepsTheLinesValid) {
     TMemorySource source("a=1\nb=2\n");
     TTextStream stream(source);
     const std::string_view first = stream.NextLine();
@@ -167,7 +167,7 @@ TEST(IniTextStreamTest, TakeTextKeepsTheLinesValid) {
     EXPECT_EQ(first.data(), text.Data());
 }
 
-TEST(IniFileExistsTest, TrueForAnExistingEntryThatIsNoDirectory) {
+TEST(FileExists, TrueForAnExistingEntryThatIsNoDirectory) {
     const TTempDir dir;
     const std::string file = dir.Write("base.kvl", "x");
     EXPECT_TRUE(FileExists(file));
@@ -183,7 +183,7 @@ TEST(IniFileExistsTest, TrueForAnExistingEntryThatIsNoDirectory) {
     EXPECT_FALSE(FileExists(dangling.string()));
 }
 
-TEST(IniFileSourceTest, ReadsAFileAndKnowsItsSize) {
+TEST(TFileSource, ReadsAFileAndKnowsItsSize) {
     const TTempDir dir;
     const std::string path = dir.Write("base.kvl", "[A]\r\nx=1\r\n");
     for (const bool readOnly : {true, false}) {

@@ -51,7 +51,7 @@ constexpr TLineKind kSection = TLineKind::Section;
 constexpr TLineKind kKey = TLineKind::Key;
 constexpr TLineKind kDropped = TLineKind::Dropped;
 
-TEST(IniLineWalkTest, EveryLineWithItsNumberTextAndClass) {
+TEST(WalkLines, EveryLineWithItsNumberTextAndClass) {
     const std::string text = "x=above\r\n"      // 1: a key line before any header
                              "\t \r\n"          // 2
                              "[ A ]\r\n"        // 3
@@ -83,7 +83,7 @@ TEST(IniLineWalkTest, EveryLineWithItsNumberTextAndClass) {
     EXPECT_THROW((void)ini.SectionLineNumber(3), std::out_of_range);
 }
 
-TEST(IniLineWalkTest, TheLastLineCountsWithOrWithoutItsLf) {
+TEST(WalkLines, TheLastLineCountsWithOrWithoutItsLf) {
     struct TCase {
         std::string Text;
         std::vector<std::string> Lines;
@@ -113,7 +113,7 @@ TEST(IniLineWalkTest, TheLastLineCountsWithOrWithoutItsLf) {
     }
 }
 
-TEST(IniLineWalkTest, KeptLinesAreExactlyTheStoresWithTheirNumbers) {
+TEST(WalkLines, KeptLinesAreExactlyTheStoresWithTheirNumbers) {
     std::string text;
     for (int s = 0; s < 40; ++s) {
         text += (s % 3 == 0 ? "[s" : "  [ s") + std::to_string(s) + (s % 3 == 0 ? "]\n" : " ]\r\n");
@@ -213,7 +213,7 @@ std::string Escaped(const std::string& bytes) {
     return out;
 }
 
-class IniBlockScannerTest : public testing::TestWithParam<bool> {
+class BlockScannerTest : public testing::TestWithParam<bool> {
 protected:
     void TearDown() override { AllowWideTextScan(true); }
 };
@@ -259,7 +259,7 @@ void ExpectPlainRules(const TTempDir& dir, const std::string& bytes) {
     }
 }
 
-TEST_P(IniBlockScannerTest, AgreesWithThePlainTextRules) {
+TEST_P(BlockScannerTest, AgreesWithThePlainTextRules) {
     AllowWideTextScan(GetParam());
     std::mt19937 random(7);
     const std::string alphabet = "ak=[] \t\r\r\r\n\n\n\x1A"s + '\0';
@@ -282,7 +282,7 @@ TEST_P(IniBlockScannerTest, AgreesWithThePlainTextRules) {
     }
 }
 
-TEST_P(IniBlockScannerTest, AgreesAcrossTheChunksOfALongFile) {
+TEST_P(BlockScannerTest, AgreesAcrossTheChunksOfALongFile) {
     // The loader reads and scans a long file piece by piece: lone CRs and a
     // 0x1A anywhere, lines astride the pieces, must not notice.
     AllowWideTextScan(GetParam());
@@ -310,12 +310,12 @@ TEST_P(IniBlockScannerTest, AgreesAcrossTheChunksOfALongFile) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(IniScans, IniBlockScannerTest, testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(IniScans, BlockScannerTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) {
                              return info.param ? "WideWhereAvailable" : "Portable";
                          });
 
-TEST(IniLineWalkTest, ClassifyLineNeedsNoPadding) {
+TEST(WalkLines, ClassifyLineNeedsNoPadding) {
     // Lines cut from a longer text: ClassifyLine must look at no byte past
     // the end (the sanitizer build checks), and the padded form must agree.
     const std::string text = "k" + std::string(40, 'x') + "=v";

@@ -58,9 +58,9 @@ std::string MakeOversized(const TTempDir& dir) {
                                                                                : std::string();
 }
 
-class IniLoadStatusTest : public testing::TestWithParam<TStatusCase> {};
+class LoadStatusTest : public testing::TestWithParam<TStatusCase> {};
 
-TEST_P(IniLoadStatusTest, RefusesAllButRegularFilesWithinTheCapAndTellsWhy) {
+TEST_P(LoadStatusTest, RefusesAllButRegularFilesWithinTheCapAndTellsWhy) {
     const TStatusCase& c = GetParam();
     const TTempDir dir;
     const std::string path = c.Make(dir);
@@ -77,7 +77,7 @@ TEST_P(IniLoadStatusTest, RefusesAllButRegularFilesWithinTheCapAndTellsWhy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    IniFiles, IniLoadStatusTest,
+    IniFiles, LoadStatusTest,
     testing::Values(
         TStatusCase{"RegularFile", [](const TTempDir& d) { return d.Write("b.kvl", "[A]\nx=1"); },
                     TLoadStatus::Loaded, ""},
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TLoadStatus::ReadFailed, "ошибка ввода-вывода"}),
     [](const testing::TestParamInfo<TStatusCase>& info) { return info.param.Name; });
 
-TEST(IniLoadStatusTest, ReasonTextsForEveryStatus) {
+TEST(LoadStatus, ReasonTextsForEveryStatus) {
     struct TCase {
         TLoadStatus Status;
         int Error;
@@ -146,7 +146,7 @@ TEST(IniLoadStatusTest, ReasonTextsForEveryStatus) {
     EXPECT_STREQ(kCannotOpenFileMessage, "Не могу открыть файл");
 }
 
-TEST(IniLoadStatusTest, AFileWithoutReadPermissionIsNamedSo) {
+TEST(LoadStatus, AFileWithoutReadPermissionIsNamedSo) {
     const TTempDir dir;
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
     const std::string path = dir.Write("base.kvl", "[A]\nx=1\n");
@@ -176,7 +176,7 @@ TEST(IniLoadStatusTest, AFileWithoutReadPermissionIsNamedSo) {
     }
 }
 
-TEST(IniLoadStatusTest, ShowErrorsReportsRefusedFilesButNotMissingOnes) {
+TEST(LoadStatus, ShowErrorsReportsRefusedFilesButNotMissingOnes) {
     const std::vector<TShownError> kReported = {{"Не могу открыть файл", "Ошибка"}};
     TErrorRecorder errors;
     const TTempDir dir;
@@ -209,7 +209,7 @@ public:
     std::size_t FTotal = 0;
 };
 
-TEST(IniLoadStatusTest, ReadingStopsAtTheCapWhateverTheSourceGives) {
+TEST(LoadStatus, ReadingStopsAtTheCapWhateverTheSourceGives) {
     TEndlessSource source;
     TTextArena arena = TTextArena::Acquire(1024);
     const TReadResult read = ReadText(source, arena);
@@ -229,7 +229,7 @@ TEST(IniLoadStatusTest, ReadingStopsAtTheCapWhateverTheSourceGives) {
     TTextArena::ReleaseSpare();
 }
 
-TEST(IniLoadStatusTest, AFileLongerThanItsSizeSaysIsReadWhole) {
+TEST(LoadStatus, AFileLongerThanItsSizeSaysIsReadWhole) {
     // Files of /proc state the size 0 and hold more: the load must read on
     // past what fstat said, as it does for a file that grows while read.
     const std::string path = "/proc/self/status";

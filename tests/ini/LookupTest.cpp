@@ -114,7 +114,7 @@ TRandomBase MakeBase(std::mt19937& random) {
     return base;
 }
 
-TEST(IniLookupTest, IndexedLookupsAgreeWithTheLinearRule) {
+TEST(Lookups, IndexedLookupsAgreeWithTheLinearRule) {
     std::mt19937 random(20240611);
     const TTempDir dir;
     int sectionIndexes = 0;
@@ -159,7 +159,7 @@ TEST(IniLookupTest, IndexedLookupsAgreeWithTheLinearRule) {
     EXPECT_GT(keyIndexes, 20);
 }
 
-TEST(IniLookupTest, SameNameFarFromTheCursorStillFollowsTheCursor) {
+TEST(Lookups, SameNameFarFromTheCursorStillFollowsTheCursor) {
     // Past the index, a name next to the cursor is taken only when no other
     // section bears it: here [b] stands right before the cursor's section and
     // again far after it, where the rule finds it.
