@@ -12,8 +12,8 @@ program=$(realpath "$1")
 bare=$(realpath "$2")
 runs=${3:-30}
 base=${4:-$(dirname "$program")/base.kvl}
-work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/xsession.sh"
+x_init
 
 mkdir "$work/app"
 cp "$program" "$work/app/kvirlan"
@@ -22,10 +22,7 @@ case $base in
   *) cp "$base" "$work/app/base.kvl" ;;
 esac
 echo "base: $base, $(stat -c %s "$work/app/base.kvl") bytes"
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")" XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb
+x_start
 
 # Milliseconds from start to the first MapNotify of a new top-level window.
 time_to_map() {
