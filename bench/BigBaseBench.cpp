@@ -4,6 +4,7 @@
 // the catalogue and making one phrase, as a ratio to the file's size.
 
 #include "BaseGenerator.h"
+#include "PeakMemory.h"
 #include "StoreOpener.h"
 #include "TestFiles.h"
 #include "Ufileutils.h"
@@ -14,18 +15,13 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <malloc.h>
 #include <stdexcept>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -74,64 +70,20 @@ std::string Press(TRandomSource& random) {
     return MakePhrase(Base().Path(), MidKind, random);
 }
 
-// The peak resident size of this process so far, in bytes.
-std::int64_t PeakResident() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
-}
-
-// In a fresh child (its peak starts at what it shares with this process):
-// the start-up load of the catalogue, then one press. Gives the growth of the
-// child's peak resident size in bytes, or -1 when the work failed.
-std::int64_t PeakGrowthOfLoadAndPress() {
-    int channel[2];
-    if (::pipe(channel) != 0) {
-        return -1;
-    }
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(channel[0]);
-        ::close(channel[1]);
-        return -1;
-    }
-    if (child == 0) {
-        ::close(channel[0]);
-        // Memory this process freed earlier but still holds would be reused
-        // without showing in the peak; hand it back first.
-        ::malloc_trim(0);
-        const std::int64_t before = PeakResident();
-        TRandomSource random;
-        random.SeedRandom(1);
-        const TCatalogue catalogue = ReadCatalogue(Base().Path());
-        const std::string phrase = Press(random);
-        const bool worked = catalogue.KindCount == BigBase.Kinds && !phrase.empty();
-        const std::int64_t growth = worked ? PeakResident() - before : -1;
-        const bool sent = ::write(channel[1], &growth, sizeof growth) == sizeof growth;
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(channel[1]);
-    std::int64_t growth = -1;
-    ssize_t got = 0;
-    do {
-        got = ::read(channel[0], &growth, sizeof growth);
-    } while (got < 0 && errno == EINTR);
-    ::close(channel[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (got != sizeof growth || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return -1;
-    }
-    return growth;
-}
-
 void BM_PeakMemoryOfLoadAndPress(benchmark::State& state) {
     // Made here, so that the child neither makes it nor leaves a copy behind.
     Base();
     std::int64_t peak = 0;
     for (auto _ : state) {
-        const std::int64_t growth = PeakGrowthOfLoadAndPress();
+        // The start-up load of the catalogue, then one press.
+        const std::int64_t growth = PeakGrowthInChild(
+            [] { return true; },
+            [] {
+                TRandomSource random;
+                random.SeedRandom(1);
+                const TCatalogue catalogue = ReadCatalogue(Base().Path());
+                return catalogue.KindCount == BigBase.Kinds && !Press(random).empty();
+            });
         if (growth < 0) {
             state.SkipWithError("the child could not load the base and make a phrase");
             return;

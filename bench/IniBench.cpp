@@ -7,6 +7,7 @@
 // other work slows the store and its floor alike.
 
 #include "BaseGenerator.h"
+#include "PeakMemory.h"
 #include "StoreOpener.h"
 #include "TestFiles.h"
 #include "Ufileutils.h"
@@ -22,19 +23,12 @@
 #include <SimpleIni.h>
 #include <benchmark/benchmark.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <iostream>
-#include <malloc.h>
 #include <map>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -166,80 +160,6 @@ void BM_Catalogue(benchmark::State& state, const std::string& base) {
         benchmark::DoNotOptimize(catalogue.Names.data());
     }
     CountBytes(state, path);
-}
-
-// A process's resident size now and at its peak, in bytes, from /proc.
-struct TResident {
-    std::int64_t Now = -1;
-    std::int64_t Peak = -1;
-};
-
-TResident Resident() {
-    TResident resident;
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        std::istringstream fields(line);
-        std::string name;
-        std::int64_t kib = 0;
-        fields >> name >> kib;
-        if (name == "VmRSS:") {
-            resident.Now = kib * 1024;
-        } else if (name == "VmHWM:") {
-            resident.Peak = kib * 1024;
-        }
-    }
-    return resident;
-}
-
-// In a fresh child: how far the resident size rises above where it stood while
-// work() runs, or -1 when that cannot be measured. The child first runs
-// warmUp() (so that the code work() runs is mapped in), gives back what it
-// does not need (the spare text buffer, free heap) and resets its peak to the
-// present, so only work() shows.
-std::int64_t PeakGrowthInChild(const std::function<bool()>& warmUp,
-                               const std::function<bool()>& work) {
-    int channel[2];
-    if (::pipe(channel) != 0) {
-        return -1;
-    }
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(channel[0]);
-        ::close(channel[1]);
-        return -1;
-    }
-    if (child == 0) {
-        ::close(channel[0]);
-        const bool warm = warmUp();
-        TTextArena::ReleaseSpare();
-        ::malloc_trim(0);
-        std::int64_t growth = -1;
-        Resident(); // its own allocations, made once before the count starts
-        if (warm && std::ofstream("/proc/self/clear_refs") << "5" << std::flush) {
-            const TResident before = Resident();
-            const bool worked = work();
-            const TResident after = Resident();
-            if (worked && before.Now >= 0 && after.Peak >= 0) {
-                growth = after.Peak - before.Now;
-            }
-        }
-        const bool sent = ::write(channel[1], &growth, sizeof growth) == sizeof growth;
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(channel[1]);
-    std::int64_t growth = -1;
-    ssize_t got = 0;
-    do {
-        got = ::read(channel[0], &growth, sizeof growth);
-    } while (got < 0 && errno == EINTR);
-    ::close(channel[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (got != sizeof growth || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return -1;
-    }
-    return growth;
 }
 
 // The peak memory of one load, as a ratio to the file's size.
