@@ -93,6 +93,10 @@ public:
     void Clear();
     // Finds the section (moving the cursor to it) and the key's line in it.
     TFoundKey FindKey(const std::string& section, const std::string& key);
+    // Puts the section cursor back where a load leaves it, so that the reads
+    // that follow find what they would find in a store just opened over the
+    // same text. Changes nothing else.
+    void ResetCursor() { FSectionIndex = 0; }
 
     // The sections in file order, named as stored after trimming. Views stay
     // valid until the store is cleared, reloaded or destroyed.
