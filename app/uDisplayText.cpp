@@ -15,5 +15,5 @@ QString FromCp1251(std::string_view bytes) {
 }
 
 QString DisplayText(std::string_view bytes) {
-    return IsValidUtf8(bytes) ? FromUtf8(bytes) : FromCp1251(bytes);
+    return FromUtf8(TextAsUtf8(bytes));
 }

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The upper half of Windows-1251; 0x98 is unassigned in the code page.
@@ -36,9 +40,40 @@ bool IsContinuation(unsigned char byte) {
 
 } // namespace
 
-bool IsValidUtf8(std::string_view bytes) {
+TTextBytes TextBytesOf(std::string_view bytes) {
     const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* const end = at + bytes.size();
+    bool high = false;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while they are ASCII and two-byte forms, which is all
+    // Russian text is: every lead byte C2-DF must have a continuation byte right after
+    // it, and every continuation byte a lead right before it. Anything else (longer
+    // forms, stray bytes) is left to the byte loop below, from the start of its form.
+    unsigned carry = 0; // a lead byte ended the previous sixteen
+    while (end - at >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const auto highs = static_cast<unsigned>(_mm_movemask_epi8(v));
+        if (highs == 0 && carry == 0) {
+            at += 16;
+            continue;
+        }
+        // As signed bytes: continuations 80-BF are below -64, leads C2-DF from -62 to -33.
+        const auto continuations =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(-64))));
+        const auto leads = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+            _mm_cmpgt_epi8(v, _mm_set1_epi8(-63)), _mm_cmplt_epi8(v, _mm_set1_epi8(-32)))));
+        if ((highs & ~continuations & ~leads) != 0) {
+            break;
+        }
+        if ((((leads << 1) | carry) & 0xFFFFu) != continuations) {
+            return TTextBytes::Other;
+        }
+        high = high || highs != 0;
+        carry = (leads >> 15) & 1u;
+        at += 16;
+    }
+    at -= carry; // the byte loop takes the form whose lead ended the last sixteen
+#endif
     while (at < end) {
         if (end - at >= 8 && (Word(at) & kHighBits) == 0) {
             at += 8;
@@ -49,44 +84,46 @@ bool IsValidUtf8(std::string_view bytes) {
             ++at;
             continue;
         }
+        high = true;
+        // Two-byte forms first: every Cyrillic letter is one.
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            if (end - at < 2 || !IsContinuation(at[1])) {
+                return TTextBytes::Other;
+            }
+            at += 2;
+            continue;
+        }
         // The range of the second byte narrows where overlong forms, surrogates or
         // code points above U+10FFFF would begin; the further bytes are plain continuations.
         unsigned char low = 0x80;
-        unsigned char high = 0xBF;
+        unsigned char top = 0xBF;
         std::ptrdiff_t length = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
+        if (lead >= 0xE0 && lead <= 0xEF) {
             length = 3;
             low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
+            top = lead == 0xED ? 0x9F : 0xBF;
         } else if (lead >= 0xF0 && lead <= 0xF4) {
             length = 4;
             low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
+            top = lead == 0xF4 ? 0x8F : 0xBF;
         } else {
-            return false;
+            return TTextBytes::Other;
         }
-        if (end - at < length || at[1] < low || at[1] > high) {
-            return false;
+        if (end - at < length || at[1] < low || at[1] > top) {
+            return TTextBytes::Other;
         }
         for (std::ptrdiff_t i = 2; i < length; ++i) {
             if (!IsContinuation(at[i])) {
-                return false;
+                return TTextBytes::Other;
             }
         }
         at += length;
     }
-    return true;
+    return high ? TTextBytes::Utf8 : TTextBytes::Ascii;
 }
 
-bool HasHighBytes(std::string_view bytes) {
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            return true;
-        }
-    }
-    return false;
+bool IsValidUtf8(std::string_view bytes) {
+    return TextBytesOf(bytes) != TTextBytes::Other;
 }
 
 std::string Cp1251ToUtf8(std::string_view bytes) {
@@ -108,6 +145,10 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
         text.push_back(static_cast<char>(0x80 | (code & 0x3F)));
     }
     return text;
+}
+
+std::string TextAsUtf8(std::string_view bytes) {
+    return IsValidUtf8(bytes) ? std::string(bytes) : Cp1251ToUtf8(bytes);
 }
 
 std::optional<std::string> Utf8ToCp1251(std::string_view text) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
+#include <random>
 #include <string>
 
 namespace {
@@ -29,7 +31,73 @@ std::string IconvToUtf8(const std::string& cp1251) {
     return out;
 }
 
+// UTF-8 validity the slow way: each form decoded to its code point and judged.
+bool PlainUtf8(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const std::size_t length = lead < 0x80       ? 1
+                                   : lead >> 5 == 6  ? 2
+                                   : lead >> 4 == 14 ? 3
+                                   : lead >> 3 == 30 ? 4
+                                                     : 0;
+        if (length == 0 || i + length > bytes.size()) {
+            return false;
+        }
+        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            code = (code << 6) | (next & 0x3F);
+        }
+        const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
 } // namespace
+
+TEST(CodePage, Utf8ValidityAgreesWithThePlainDecodingOnRandomTexts) {
+    // Russian text with now and then a stray byte, a longer form or one cut short,
+    // at every place in the sixteen-byte steps of the check.
+    const std::string pieces[] = {"a",
+                                  " ",
+                                  "Кот",
+                                  "ё",
+                                  "\xE2\x80\xA6",
+                                  "\xF0\x9F\x98\x80",
+                                  "\xD0",
+                                  "\x80",
+                                  "\xC0",
+                                  "\xED\xA0\x80",
+                                  "\xE0\x80",
+                                  "\xFF",
+                                  "\xF4\x90\x80\x80",
+                                  "\xCA\xEE\xF2"};
+    std::mt19937 random(5);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int count = std::uniform_int_distribution<int>(0, 40)(random);
+        for (int i = 0; i < count; ++i) {
+            const bool rare = std::uniform_int_distribution<int>(0, 19)(random) == 0;
+            text += pieces[std::uniform_int_distribution<std::size_t>(rare ? 4 : 0,
+                                                                      rare ? 13 : 3)(random)];
+        }
+        const bool plain = PlainUtf8(text);
+        ASSERT_EQ(IsValidUtf8(text), plain) << text;
+        if (plain) {
+            const bool high = std::any_of(text.begin(), text.end(), [](char c) {
+                return static_cast<unsigned char>(c) >= 0x80;
+            });
+            ASSERT_EQ(TextBytesOf(text), high ? TTextBytes::Utf8 : TTextBytes::Ascii) << text;
+        }
+    }
+}
 
 TEST(CodePage, EveryWindows1251ByteDecodesAsTheSystemDecodesIt) {
     for (int byte = 1; byte < 256; ++byte) {
@@ -80,6 +148,7 @@ TEST(CodePage, Utf8ValidityFollowsTheStandard) {
     for (const TCase& c : cases) {
         EXPECT_EQ(IsValidUtf8(c.Bytes), c.Valid) << c.Bytes;
     }
-    EXPECT_FALSE(HasHighBytes("plain"));
-    EXPECT_TRUE(HasHighBytes("\xA0"));
+    EXPECT_EQ(TextBytesOf("plain"), TTextBytes::Ascii);
+    EXPECT_EQ(TextBytesOf("plain and Кот"), TTextBytes::Utf8);
+    EXPECT_EQ(TextBytesOf("plain and \xCA\xEE\xF2"), TTextBytes::Other);
 }
