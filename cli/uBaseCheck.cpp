@@ -663,22 +663,46 @@ private:
         }
     }
 
-    // Sections that repeat a name, and sections no read reaches.
+    // Sections that repeat a name, and sections no read reaches. Of a name borne twice,
+    // the section no read finds is the mistake (the cursor decides which one that is);
+    // when reads find both, which one a read gets depends on the reads before it.
     void CheckSections() {
-        std::unordered_map<std::string, std::int32_t> first;
+        std::unordered_map<std::string, std::vector<std::int32_t>> byName;
+        std::vector<std::vector<std::int32_t>*> order;
         for (std::int32_t i = 0; i < FBase.SectionCount(); ++i) {
-            const auto [at, added] = first.try_emplace(Folded(FBase.SectionName(i)), i);
-            const bool reached = FReached.count(i) != 0;
-            if (!added) {
-                Warning(HeaderLine(i), "duplicate-section",
-                        "the section " + SectionLabel(i) + " is there already at line " +
-                            std::to_string(HeaderLine(at->second)) +
-                            "; which one a read finds depends on the reads before it" +
-                            (reached ? "" : ", and this one no read finds"));
-            } else if (!reached) {
-                Warning(HeaderLine(i), "unreached-section",
-                        "no read reaches the section " + SectionLabel(i) +
-                            ": no kind or slot of the counts above names it");
+            std::vector<std::int32_t>& same = byName[Folded(FBase.SectionName(i))];
+            if (same.empty()) {
+                order.push_back(&same);
+            }
+            same.push_back(i);
+        }
+        for (const std::vector<std::int32_t>* same : order) {
+            const bool anyReached = std::any_of(
+                same->begin(), same->end(), [&](std::int32_t i) { return FReached.count(i) != 0; });
+            for (std::size_t k = 0; k < same->size(); ++k) {
+                const std::int32_t section = (*same)[k];
+                const bool reached = FReached.count(section) != 0;
+                const std::string other =
+                    same->size() > 1 ? std::to_string(HeaderLine((*same)[k == 0 ? 1 : 0])) : "";
+                if (same->size() == 1 || (!anyReached && k == 0)) {
+                    if (!reached) {
+                        Warning(HeaderLine(section), "unreached-section",
+                                "no read reaches the section " + SectionLabel(section) +
+                                    ": no kind or slot of the counts above names it");
+                    }
+                } else if (!anyReached) {
+                    Warning(HeaderLine(section), "duplicate-section",
+                            "the section " + SectionLabel(section) + " is there also at line " +
+                                other);
+                } else if (!reached && anyReached) {
+                    Warning(HeaderLine(section), "duplicate-section",
+                            "the section " + SectionLabel(section) + " is there also at line " +
+                                other + ", and no read finds this one");
+                } else if (k > 0 && reached && FReached.count((*same)[0]) != 0) {
+                    Warning(HeaderLine(section), "duplicate-section",
+                            "the section " + SectionLabel(section) + " is there also at line " +
+                                other + "; which one a read finds depends on the reads before it");
+                }
             }
         }
     }
