@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr char kConfigSection[] = "Config";
 constexpr char kCountKey[] = "Count";
 constexpr char kNameKey[] = "name";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
