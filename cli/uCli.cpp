@@ -290,7 +290,6 @@ private:
             return true;
         }
         Say(std::string("cannot write the output: ") + std::strerror(errno));
-        FWriteFailed = true;
         return false;
     }
 
@@ -505,8 +504,9 @@ private:
         std::uint64_t tries = wanted > std::numeric_limits<std::uint64_t>::max() / 4
                                   ? std::numeric_limits<std::uint64_t>::max()
                                   : 3 * wanted + 64;
-        if (canList) {
-            tries = std::min(tries, 2 * *phrases.ToUint64() + 64);
+        if (const std::optional<std::uint64_t> few = phrases.ToUint64();
+            canList && *few < std::numeric_limits<std::uint64_t>::max() / 4) {
+            tries = std::min(tries, 2 * *few + 64);
         }
         std::unordered_set<std::string> seen;
         std::string text;
@@ -540,11 +540,12 @@ private:
             return kExitWriteFailed;
         }
         if (seen.size() < wanted) {
-            Say("kind " + std::to_string(kind) + " makes " +
-                (canList ? "only " + std::to_string(seen.size()) + " different phrases"
-                         : "phrases that repeat too often: " + std::to_string(seen.size()) +
-                               " different ones in " + std::to_string(tried) + " tries") +
-                "; all of them are printed");
+            Say(canList ? "kind " + std::to_string(kind) + " makes only " +
+                              std::to_string(seen.size()) +
+                              " different phrases; all of them are printed"
+                        : "kind " + std::to_string(kind) +
+                              " repeats its phrases too often: " + std::to_string(seen.size()) +
+                              " different ones in " + std::to_string(tried) + " tries are printed");
             return kExitExhausted;
         }
         return kExitOk;
@@ -586,7 +587,6 @@ private:
     std::string FFile;
     TCoolIni FBase{std::string(), true, false, true};
     bool FUtf8 = true;
-    bool FWriteFailed = false;
 };
 
 } // namespace

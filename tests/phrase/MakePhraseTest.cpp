@@ -171,7 +171,9 @@ std::string LiteralPhrase(const std::string& baseFile, std::int32_t kind, TRando
         const std::string section = std::to_string(kind) + "." + std::to_string(slot);
         const std::int32_t count = ini.ReadInteger(section, "Count", 0);
         const std::int32_t index = count != 0 ? random.DrawRandom() % count : 0;
-        phrase += ini.ReadString(section, std::to_string(index + 1), "");
+        // index + 1 as a 32-bit sum, which wraps for the count -2147483648.
+        const auto key = static_cast<std::int32_t>(static_cast<std::uint32_t>(index) + 1u);
+        phrase += ini.ReadString(section, std::to_string(key), "");
     }
     return phrase;
 }
