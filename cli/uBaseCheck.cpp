@@ -334,6 +334,20 @@ private:
         // Keys other than numbers, to find repeats.
         std::vector<std::string_view> Named;
         std::unordered_set<std::string> NamedFolded;
+
+        // Empties it for the next section, keeping the room it has.
+        void Reset(std::int32_t section, const TSectionUse* use) {
+            Section = section;
+            Use = use;
+            Dense = false;
+            Present.clear();
+            PresentSparse.clear();
+            PresentCount = 0;
+            Above.clear();
+            FirstAboveLine = 0;
+            Named.clear();
+            NamedFolded.clear();
+        }
     };
 
     // True the first time a key of this name turns up in the section.
@@ -379,9 +393,7 @@ private:
 
     void EnterSection(std::int32_t section) {
         FinishSection();
-        FKeys = TSectionKeys{};
-        FKeys.Section = section;
-        FKeys.Use = &FUses[static_cast<std::size_t>(section)];
+        FKeys.Reset(section, &FUses[static_cast<std::size_t>(section)]);
         const TSectionUse& use = *FKeys.Use;
         if (use.Role == TRole::Slot && use.Keys > 0) {
             const auto lines = static_cast<std::uint64_t>(FBase.SectionKeys(section).Count());
@@ -623,7 +635,7 @@ private:
             // Texts beyond ASCII came before the first line that is not UTF-8: walk again,
             // knowing the base's encoding from the start, to tell which texts they were.
             FFound.resize(found);
-            FKeys = TSectionKeys{};
+            FKeys.Reset(-1, nullptr);
             FUtf8Texts.clear();
             FOtherTexts = 0;
             FUtf8TextsBefore = false;
