@@ -10,6 +10,7 @@
 #include "uDisplayText.h"
 #include "uFilePath.h"
 #include "uMessageBox.h"
+#include "uPhraseCount.h"
 #include "uPhraseFile.h"
 #include "uPhrases.h"
 #include "uRandom.h"
@@ -30,6 +31,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QStyleOptionFrame>
 #include <QStyledItemDelegate>
@@ -75,6 +77,27 @@ void ReportRefusedBase(const TCoolIni& base) {
         ErrorBox(QString::fromUtf8(kCannotOpenFileMessage) + '\n' +
                  DisplayText(base.LoadErrorText()));
     }
+}
+
+// A number of phrases as the kind list's tooltip shows it: digits in groups of three
+// ("28 929 096"), and past a trillion trillions its order of magnitude ("≈ 1,18 · 10^30").
+QString PhraseCountText(const TBigCount& count) {
+    const std::string digits = count.ToDecimal();
+    constexpr std::size_t kMostDigits = 24;
+    if (digits.size() > kMostDigits) {
+        return QString::fromUtf8("≈ %1,%2 · 10^%3")
+            .arg(QChar::fromLatin1(digits[0]))
+            .arg(QString::fromStdString(digits.substr(1, 2)))
+            .arg(digits.size() - 1);
+    }
+    QString text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            text += QChar(0x00A0); // no-break space: a number is not broken across lines
+        }
+        text += QChar::fromLatin1(digits[i]);
+    }
+    return text;
 }
 
 // What screen readers say of the picture.
@@ -400,6 +423,8 @@ void TfrmMain::BuildLayout() {
     connect(btnNew, &QPushButton::clicked, this, Guarded(this, &TfrmMain::btnNewClick));
     connect(btnSave, &QPushButton::clicked, this, Guarded(this, &TfrmMain::btnSaveClick));
     connect(btnExit, &QPushButton::clicked, this, Guarded(this, &TfrmMain::btnExitClick));
+    connect(cmbOpisanie, &QComboBox::currentIndexChanged, this,
+            Guarded(this, &TfrmMain::cmbOpisanieChange));
     for (QLabel* source : {imgMain, lbl1, lbl2, lbl3, lbl4, lbl5, lbl6, lbl7, lbl8}) {
         source->installEventFilter(this);
     }
@@ -459,11 +484,16 @@ void TfrmMain::FormShow() {
     for (const std::string& name : catalogue.Names) {
         names.append(DisplayText(name));
     }
-    // One insertion for the whole list: a base may name a great many kinds.
-    cmbOpisanie->addItems(names);
-    if (cmbOpisanie->count() > 0) {
-        cmbOpisanie->setCurrentIndex(0);
+    {
+        // The first selection's tooltip comes from the store at hand, not a second read.
+        const QSignalBlocker quiet(cmbOpisanie);
+        // One insertion for the whole list: a base may name a great many kinds.
+        cmbOpisanie->addItems(names);
+        if (cmbOpisanie->count() > 0) {
+            cmbOpisanie->setCurrentIndex(0);
+        }
     }
+    ShowKindPhrases(base);
     RandomSource.SeedRandom(ClockSeed());
 }
 
@@ -483,6 +513,28 @@ void TfrmMain::btnNewClick() {
     entry->setData(Qt::UserRole, Bytes(phrase));
     editCurRugan->setText(shown);
     editCurRugan->setCursorPosition(0);
+}
+
+void TfrmMain::cmbOpisanieChange() {
+    // The base as a press would read it now; a base that is gone has no figure to give.
+    if (!FileExists(BaseFile)) {
+        cmbOpisanie->setToolTip(QString());
+        return;
+    }
+    TCoolIni base = OpenBase(BaseFile);
+    ShowKindPhrases(base);
+}
+
+void TfrmMain::ShowKindPhrases(TCoolIni& base) {
+    // The selected kind alone: a base may name a hundred thousand kinds.
+    const int selected = cmbOpisanie->currentIndex();
+    if (selected < 0 || base.LoadStatus() != TLoadStatus::Loaded) {
+        cmbOpisanie->setToolTip(QString());
+        return;
+    }
+    const TPhraseCount count = CountPhrases(PlanKind(base, selected + 1));
+    cmbOpisanie->setToolTip(QString::fromUtf8("Разных ругательств: ") +
+                            PhraseCountText(count.Phrases));
 }
 
 void TfrmMain::btnSaveClick() {

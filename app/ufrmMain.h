@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class TCoolIni;
 class TUrlLabel;
 
 // A colour as the layout stores it: 0x00BBGGRR, red in the lowest byte.
@@ -50,6 +51,8 @@ public:
     void btnExitClick();
     void btnNewClick();
     void btnSaveClick();
+    // The kind list's tooltip tells how many different phrases the selected kind makes.
+    void cmbOpisanieChange();
 
     // Closes the window and ends the program, also when it comes before the
     // window was ever shown.
@@ -64,6 +67,8 @@ private:
     void BuildLayout();
     // Shows the phrase field's whole text as a tooltip when the field is too narrow for it.
     void ShowWholePhrase(QPoint globalPos);
+    // Sets the kind list's tooltip for the selected kind from a store over the base.
+    void ShowKindPhrases(TCoolIni& base);
 
     bool FShown = false;
     bool FClosed = false;

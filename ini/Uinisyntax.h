@@ -36,6 +36,28 @@ struct TLineClass {
 
 namespace SyntaxDetail {
 
+// Bytes a scan looks at in one step.
+inline constexpr std::size_t kBlockBytes = 64;
+
+// The bytes of a 64-byte block equal to c, one bit each.
+inline std::uint64_t BlockBytesEqual(const char* block, char c) {
+    std::uint64_t mask = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+        mask |= static_cast<std::uint64_t>(
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))))
+                << (16 * part);
+    }
+#else
+    for (std::size_t i = 0; i < kBlockBytes; ++i) {
+        mask |= block[i] == c ? std::uint64_t{1} << i : 0;
+    }
+#endif
+    return mask;
+}
+
 // The first "=" of [begin, end), or end. Padded: 16 bytes from begin may be
 // read whatever end says, and one vector compare looks at them all. The key
 // lengths of a base vary from line to line, so a byte loop would mispredict
@@ -115,7 +137,8 @@ inline TLineClass ClassifyLine(std::string_view line) {
 }
 
 // ClassifyLine for a line of which 16 bytes past its end may be read, as in
-// a loaded store's text: the same result, found with fewer branches.
-inline TLineClass ClassifyPaddedLine(std::string_view line) {
+// a loaded store's text: the same result, found with fewer branches. Always
+// inlined, as the engine it wraps, for the loops that classify every line.
+[[gnu::always_inline]] inline TLineClass ClassifyPaddedLine(std::string_view line) {
     return SyntaxDetail::Classify<true>(line);
 }

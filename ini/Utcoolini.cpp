@@ -268,31 +268,14 @@ std::size_t ArenaBytes(std::size_t size) {
 // in the cache the read has just filled.
 constexpr std::size_t kReadChunk = 128 * 1024;
 
-constexpr std::size_t kBlock = 64;
+constexpr std::size_t kBlock = SyntaxDetail::kBlockBytes;
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 std::uint64_t LowBits(std::size_t count) {
     return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
 }
 
-// The bytes of a 64-byte block equal to c, one bit each.
-std::uint64_t BlockBytesEqual(const char* block, char c) {
-    std::uint64_t mask = 0;
-#if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi8(c);
-    for (int part = 0; part < 4; ++part) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-        mask |= static_cast<std::uint64_t>(
-                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))))
-                << (16 * part);
-    }
-#else
-    for (int i = 0; i < 64; ++i) {
-        mask |= block[i] == c ? std::uint64_t{1} << i : 0;
-    }
-#endif
-    return mask;
-}
+using SyntaxDetail::BlockBytesEqual;
 
 // What the scan of a block needs: its LFs, and whether it holds a lone CR (a
 // CR not right before a LF) or a 0x1A, which are rare and looked at again
@@ -578,6 +561,10 @@ std::string LoadFailureText(const std::string& fileName, TLoadStatus status, int
     return {};
 }
 
+std::string_view ValueAsRead(std::string_view keyLine) {
+    return Unquoted(Trim(KeyLineValue(keyLine)));
+}
+
 TCoolIni::TCoolIni(const std::string& fileName, bool readOnly, bool showErrors, bool ignoreCase) {
     LoadFromFile(fileName, readOnly, showErrors, ignoreCase);
 }
@@ -794,11 +781,7 @@ std::string TCoolIni::ReadString(const std::string& section, const std::string& 
     if (found.Index < 0) {
         return defaultValue;
     }
-    std::string_view value = Trim(KeyLineValue(found.Keys.Strings(found.Index)));
-    if (!value.empty() && value.front() == '"' && value.back() == '"') {
-        value = value.size() == 1 ? std::string_view{} : value.substr(1, value.size() - 2);
-    }
-    return std::string(value);
+    return std::string(ValueAsRead(found.Keys.Strings(found.Index)));
 }
 
 std::int32_t TCoolIni::ReadInteger(const std::string& section, const std::string& key,
@@ -862,32 +845,4 @@ std::int32_t TCoolIni::SectionLineNumber(std::int32_t section) const {
 
 std::int32_t TCoolIni::KeyLineNumber(std::int32_t section, std::int32_t key) const {
     return LineNumberAt(SectionKeys(section).Offset(key));
-}
-
-bool TCoolIni::TLineWalker::Next(TLine& line) {
-    if (FPos >= FText.size()) {
-        return false;
-    }
-    const char* begin = FText.data() + FPos;
-    const std::size_t available = FText.size() - FPos;
-    const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', available));
-    const std::size_t length = lf != nullptr ? static_cast<std::size_t>(lf - begin) : available;
-    FPos += length + 1;
-    // The loader left every CR of the text in a run at the end of its line.
-    const std::string_view text = WithoutTrailingCrs(std::string_view(begin, length));
-    if (lf == nullptr && text.empty()) {
-        return false; // CRs after the last LF: with the CRs dropped, no line
-    }
-    line.Number = ++FNumber;
-    line.Text = text;
-    line.Class = ClassifyPaddedLine(line.Text);
-    line.Key = -1;
-    if (line.Class.Kind == TLineKind::Section) {
-        ++FSection;
-        FKeys = 0;
-    } else if (line.Class.Kind == TLineKind::Key && FSection >= 0) {
-        line.Key = FKeys++;
-    }
-    line.Section = FSection;
-    return true;
 }

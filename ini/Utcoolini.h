@@ -5,6 +5,8 @@
 #include "Utextarena.h"
 #include "uClasses.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +40,19 @@ enum class TLoadStatus : std::uint8_t {
 // The reason a load gave no content, in Russian, UTF-8, for the line under
 // kCannotOpenFileMessage: "<fileName>: нет прав на чтение". Empty for Loaded.
 std::string LoadFailureText(const std::string& fileName, TLoadStatus status, int error);
+
+// The value of a key line as ReadString gives it: the text after its first "=",
+// trimmed, then Unquoted. A view into keyLine.
+std::string_view ValueAsRead(std::string_view keyLine);
+
+// A trimmed value without one pair of enclosing double quotes, when it has them
+// (a lone double quote gives the empty text); else the value itself.
+inline std::string_view Unquoted(std::string_view value) {
+    if (!value.empty() && value.front() == '"' && value.back() == '"') {
+        return value.size() == 1 ? std::string_view{} : value.substr(1, value.size() - 2);
+    }
+    return value;
+}
 
 // Whether loads may scan their text with AVX2 where the processor has it (the
 // default); false keeps them to the portable scan, which tests check as well.
@@ -93,6 +108,10 @@ public:
     void Clear();
     // Finds the section (moving the cursor to it) and the key's line in it.
     TFoundKey FindKey(const std::string& section, const std::string& key);
+    // Puts the section cursor back where a load leaves it, so that the reads
+    // that follow find what they would find in a store just opened over the
+    // same text. Changes nothing else.
+    void ResetCursor() { FSectionIndex = 0; }
 
     // The sections in file order, named as stored after trimming. Views stay
     // valid until the store is cleared, reloaded or destroyed.
@@ -135,13 +154,27 @@ public:
         }
     };
 
+    // Numbers the lines of a walk and tells which section each lies in.
+    class TLineCounter {
+    public:
+        // Fills line for the next line, whose text (without LF and CRs) is text.
+        // Always inlined into the walks, whose loops it is most of.
+        [[gnu::always_inline]] void Fill(TLine& line, std::string_view text);
+
+    private:
+        std::int32_t FNumber = 0;
+        std::int32_t FSection = -1;
+        std::int32_t FKeys = 0;
+    };
+
     // Every line of the loaded text in file order, including the lines the
     // store drops, from the same read that built the store: the text ends at a
     // byte 0x1A; a last line without LF counts unless it is empty once its CRs
     // are dropped. Valid while the store keeps its content.
     class TLineWalker {
     public:
-        // Fills line with the next line; false after the last.
+        // Fills line with the next line; false after the last. Inline: tools walk
+        // every line of large bases, and a call per line costs more than the work.
         bool Next(TLine& line);
 
     private:
@@ -150,11 +183,19 @@ public:
 
         std::string_view FText;
         std::size_t FPos = 0;
-        std::int32_t FNumber = 0;
-        std::int32_t FSection = -1;
-        std::int32_t FKeys = 0;
+        // The text is looked at 64 bytes at a time: the LFs of the block at FBlock not
+        // yet passed, one bit each, and where the next block starts.
+        std::uint64_t FBlockLfs = 0;
+        std::size_t FBlock = 0;
+        std::size_t FNextBlock = 0;
+        TLineCounter FCounter;
     };
     TLineWalker WalkLines() const { return TLineWalker(Text()); }
+
+    // Calls visit(const TLine&) for every line WalkLines gives, in the same order
+    // with the same content: one loop over the text's blocks, for tools whose
+    // work per line is small beside a step of the walker.
+    template <typename TVisit> void ForEachLine(TVisit&& visit) const;
 
 private:
     // A section: its name in the text, and its key lines as the range
@@ -202,3 +243,74 @@ private:
     mutable std::vector<std::uint32_t> FLineFeeds;
     mutable bool FLineFeedsMade = false;
 };
+
+[[gnu::always_inline]] inline void TCoolIni::TLineCounter::Fill(TLine& line,
+                                                                std::string_view text) {
+    line.Number = ++FNumber;
+    line.Text = text;
+    line.Class = ClassifyPaddedLine(line.Text);
+    line.Key = -1;
+    if (line.Class.Kind == TLineKind::Section) {
+        ++FSection;
+        FKeys = 0;
+    } else if (line.Class.Kind == TLineKind::Key && FSection >= 0) {
+        line.Key = FKeys++;
+    }
+    line.Section = FSection;
+}
+
+inline bool TCoolIni::TLineWalker::Next(TLine& line) {
+    if (FPos >= FText.size()) {
+        return false;
+    }
+    // The next LF, from the blocks' masks: lines are short, so a search per line
+    // (memchr) would cost more than the compares. The text is padded, so a block
+    // may reach past its end; an LF there counts as the end.
+    while (FBlockLfs == 0 && FNextBlock < FText.size()) {
+        FBlock = FNextBlock;
+        FBlockLfs = SyntaxDetail::BlockBytesEqual(FText.data() + FBlock, '\n');
+        FNextBlock += SyntaxDetail::kBlockBytes;
+    }
+    std::size_t lfAt = FText.size();
+    if (FBlockLfs != 0) {
+        lfAt = std::min(FBlock + static_cast<std::size_t>(std::countr_zero(FBlockLfs)), lfAt);
+        FBlockLfs &= FBlockLfs - 1;
+    }
+    const char* begin = FText.data() + FPos;
+    const auto length = lfAt - FPos;
+    FPos = lfAt + 1;
+    // The loader left every CR of the text in a run at the end of its line.
+    const std::string_view text = WithoutTrailingCrs(std::string_view(begin, length));
+    if (lfAt == FText.size() && text.empty()) {
+        return false; // CRs after the last LF: with the CRs dropped, no line
+    }
+    FCounter.Fill(line, text);
+    return true;
+}
+
+template <typename TVisit> void TCoolIni::ForEachLine(TVisit&& visit) const {
+    const std::string_view text = Text();
+    TLineCounter counter;
+    TLine line;
+    std::size_t begin = 0;
+    for (std::size_t block = 0; block < text.size(); block += SyntaxDetail::kBlockBytes) {
+        // The text is padded: a block may reach past its end, where LFs count for nothing.
+        for (std::uint64_t lfs = SyntaxDetail::BlockBytesEqual(text.data() + block, '\n'); lfs != 0;
+             lfs &= lfs - 1) {
+            const std::size_t lf = block + static_cast<std::size_t>(std::countr_zero(lfs));
+            if (lf >= text.size()) {
+                break;
+            }
+            counter.Fill(line, WithoutTrailingCrs(text.substr(begin, lf - begin)));
+            visit(static_cast<const TLine&>(line));
+            begin = lf + 1;
+        }
+    }
+    // The last line without LF, unless nothing is left of it once its CRs are dropped.
+    if (begin < text.size()) {
+        if (const std::string_view last = WithoutTrailingCrs(text.substr(begin)); !last.empty()) {
+            counter.Fill(line, last);
+            visit(static_cast<const TLine&>(line));
+        }
+    }
+}

@@ -116,8 +116,8 @@ TBaseLocation FindBase(const std::string& exeName, const TDataEnvironment& env) 
     return location;
 }
 
-std::string MissingBaseReport(const TBaseLocation& location) {
-    std::string report = std::string("kvirlan: no ") + kBaseName + " found; looked for it in:\n";
+std::string MissingBaseReport(const TBaseLocation& location, const char* program) {
+    std::string report = std::string(program) + ": no " + kBaseName + " found; looked for it in:\n";
     for (const std::string& place : location.Searched) {
         report += "  " + place + "\n";
     }

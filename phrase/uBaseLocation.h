@@ -48,5 +48,5 @@ struct TBaseLocation {
 TBaseLocation FindBase(const std::string& exeName, const TDataEnvironment& env);
 
 // The lines telling that no base was found and where it was looked for, one place a line,
-// for the standard error stream.
-std::string MissingBaseReport(const TBaseLocation& location);
+// for the standard error stream; the first starts with the program's name.
+std::string MissingBaseReport(const TBaseLocation& location, const char* program = "kvirlan");

@@ -4,9 +4,7 @@
 
 namespace {
 
-constexpr std::uint32_t kSeedMultiplier = 22695477u;             // 0x015A4E35
-constexpr std::uint64_t kDrawMultiplier = 0x0000015A00004E35ull; // its two 16-bit halves
-constexpr std::uint64_t kResultMask = 0x7FFFFFFFull;
+constexpr std::uint32_t kSeedMultiplier = 22695477u; // 0x015A4E35
 
 } // namespace
 
@@ -14,11 +12,6 @@ void TRandomSource::SeedRandom(std::uint32_t seed) {
     // Unsigned arithmetic wraps exactly as the contract's "mod 2^32" asks.
     const std::uint32_t low = seed * kSeedMultiplier + 1u;
     FState = low;
-}
-
-std::int32_t TRandomSource::DrawRandom() {
-    FState = FState * kDrawMultiplier + 1u;
-    return static_cast<std::int32_t>((FState >> 32) & kResultMask);
 }
 
 std::uint32_t ClockSeed() {

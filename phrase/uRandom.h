@@ -9,12 +9,19 @@ class TRandomSource {
 public:
     // Low 32 bits of the state become seed * 22695477 + 1 (mod 2^32), high bits 0.
     void SeedRandom(std::uint32_t seed);
-    // Advances the state and returns its bits 32..62, in 0 .. 2147483647.
-    std::int32_t DrawRandom();
+    // Advances the state and returns its bits 32..62, in 0 .. 2147483647. Inline: a
+    // phrase generator making millions of phrases calls it for every slot.
+    std::int32_t DrawRandom() {
+        FState = FState * kDrawMultiplier + 1u;
+        return static_cast<std::int32_t>((FState >> 32) & 0x7FFFFFFFu);
+    }
     // The raw 64-bit state; 1 before any seeding.
     std::uint64_t State() const { return FState; }
 
 private:
+    // 0x0000015A00004E35: the two 16-bit halves of the seed multiplier 22695477.
+    static constexpr std::uint64_t kDrawMultiplier = 0x0000015A00004E35ull;
+
     std::uint64_t FState = 1;
 };
 

@@ -137,6 +137,45 @@ TEST_F(MainFormTest, PressAppendsThePhraseAndShowsIt) {
     EXPECT_EQ(FForm.editCurRugan->text(), QString());
 }
 
+// The kind list's tooltip: how many different phrases the selected kind makes, counted
+// from the base as a press reads it, for the selected kind alone.
+TEST_F(MainFormTest, KindListTooltipCountsTheSelectedKindsPhrases) {
+    // Kind 1: 3 texts x 1 (its second slot repeats one text); kinds 2 and 3: slots of a
+    // thousand texts, 4 and 9 of them; kind 4: no section, so the one empty phrase.
+    std::string base = "[Config]\nCount=4\n[1]\nname=A\nCount=2\n[1.1]\nCount=3\n1=a\n2=b\n3=c\n"
+                       "[1.2]\nCount=2\n1=x\n2=x\n";
+    for (const int kind : {2, 3}) {
+        const int slotCount = kind == 2 ? 4 : 9;
+        base += "[" + std::to_string(kind) + "]\nCount=" + std::to_string(slotCount) + "\n";
+        for (int slot = 1; slot <= slotCount; ++slot) {
+            base += "[" + std::to_string(kind) + "." + std::to_string(slot) + "]\nCount=1000\n";
+            for (int key = 1; key <= 1000; ++key) {
+                base += std::to_string(key) + "=" + std::to_string(key) + "\n";
+            }
+        }
+    }
+    WriteBytes(FDir / "base.kvl", base);
+    FForm.show();
+    const QString caption = QString::fromUtf8("Разных ругательств: ");
+    EXPECT_EQ(FForm.cmbOpisanie->toolTip(), caption + "3");
+    FForm.cmbOpisanie->setCurrentIndex(1);
+    EXPECT_EQ(FForm.cmbOpisanie->toolTip(),
+              caption + QString::fromUtf8("1\u00A0000\u00A0000\u00A0000\u00A0000"));
+    FForm.cmbOpisanie->setCurrentIndex(2);
+    EXPECT_EQ(FForm.cmbOpisanie->toolTip(), caption + QString::fromUtf8("≈ 1,00 · 10^27"));
+    FForm.cmbOpisanie->setCurrentIndex(3);
+    EXPECT_EQ(FForm.cmbOpisanie->toolTip(), caption + "1");
+
+    // Read afresh at each selection, as a press reads the base.
+    WriteBytes(FDir / "base.kvl", "[1]\nCount=1\n[1.1]\nCount=2\n1=a\n2=b\n");
+    FForm.cmbOpisanie->setCurrentIndex(0);
+    EXPECT_EQ(FForm.cmbOpisanie->toolTip(), caption + "2");
+    fs::remove(FDir / "base.kvl");
+    FForm.cmbOpisanie->setCurrentIndex(1);
+    EXPECT_EQ(FForm.cmbOpisanie->toolTip(), QString());
+    EXPECT_TRUE(FBoxes.empty());
+}
+
 // A base that is there but cannot be read (here a FIFO, which even root cannot read as a
 // base) is named at start and at every press; the window still opens and a press still
 // appends what it made, an empty phrase.

@@ -192,6 +192,20 @@ TEST(SectionCursor, IntegerReadsMoveTheCursorToo) {
     EXPECT_EQ(ini.ReadInteger("A", "x", 0), 2);
 }
 
+TEST(SectionCursor, ResetCursorReadsAsAFreshStore) {
+    const TTempDir dir;
+    const std::string path = dir.Write("base.kvl", "[A]\nx=1\n[B]\nx=b\n[A]\nx=2\n");
+    TCoolIni ini = OpenStore(path);
+    EXPECT_EQ(ini.ReadString("B", "x", "-"), "b");
+    EXPECT_EQ(ini.ReadString("A", "x", "-"), "2");
+    ini.ResetCursor();
+    TCoolIni fresh = OpenStore(path);
+    for (const char* section : {"A", "B", "A", "C", "A"}) {
+        EXPECT_EQ(ini.ReadString(section, "x", "-"), fresh.ReadString(section, "x", "-"))
+            << "section " << section;
+    }
+}
+
 TEST(FindKey, GivesTheKeyListAndThePosition) {
     const TTempDir dir;
     TCoolIni ini = OpenStore(dir.Write("base.kvl", "[A]\nx=1\ny=2\n[B]"));

@@ -36,13 +36,22 @@ void PrintTo(const TWalkedLine& l, std::ostream* out) {
          << l.Name << "\" section " << l.Section << " key " << l.Key;
 }
 
+TWalkedLine Walked(const TCoolIni::TLine& line) {
+    return {line.Number,     std::string(line.Text),
+            line.Class.Kind, std::string(line.Class.Name),
+            line.Section,    line.Key};
+}
+
+// The walker's lines, checked to be the lines ForEachLine visits.
 std::vector<TWalkedLine> Walk(const TCoolIni& ini) {
     std::vector<TWalkedLine> lines;
     TCoolIni::TLineWalker walker = ini.WalkLines();
     for (TCoolIni::TLine line; walker.Next(line);) {
-        lines.push_back({line.Number, std::string(line.Text), line.Class.Kind,
-                         std::string(line.Class.Name), line.Section, line.Key});
+        lines.push_back(Walked(line));
     }
+    std::vector<TWalkedLine> visited;
+    ini.ForEachLine([&](const TCoolIni::TLine& line) { visited.push_back(Walked(line)); });
+    EXPECT_EQ(visited, lines) << "ForEachLine and the walker differ";
     return lines;
 }
 

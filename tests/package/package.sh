@@ -84,6 +84,8 @@ for doc in copyright changelog.gz README.md LICENSE; do
 done
 [ -f /usr/share/man/man6/kvirlan.6.gz ] && man -l /usr/share/man/man6/kvirlan.6.gz >/dev/null 2>&1 \
   && pass "the manual page kvirlan(6) is there and renders" || fail "the manual page kvirlan(6)"
+[ -f /usr/share/man/man1/kvirlan-cli.1.gz ] && man -l /usr/share/man/man1/kvirlan-cli.1.gz >/dev/null 2>&1 \
+  && pass "the manual page kvirlan-cli(1) is there and renders" || fail "the manual page kvirlan-cli(1)"
 desktop-file-validate "/usr/share/applications/$kAppId.desktop" >"$work/validate.log" 2>&1 \
   && pass "desktop-file-validate accepts the desktop entry" \
   || fail "desktop-file-validate: $(cat "$work/validate.log")"
@@ -104,6 +106,11 @@ run_as=(setpriv --reuid="$kUser" --regid="$kUser" --clear-groups
 
 out=$("${run_as[@]}" env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version 2>&1)
 [ "$out" = "kvirlan $version" ] && pass "--version without a display: $out" || fail "--version said $out"
+# The tool finds the installed base as the window does, and the base checks clean.
+out=$("${run_as[@]}" env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/kvirlan-cli check 2>&1)
+code=$?
+[ "$code" = 0 ] && [ -z "$out" ] && pass "kvirlan-cli check passes the installed base" \
+  || fail "kvirlan-cli check said (exit $code): $out"
 
 # Whether a line is a phrase of kind 1 of the base: one alternative of each of its slots, in
 # order (values trimmed and unquoted as the store does; the shipped base needs no more).

@@ -6,6 +6,8 @@
 #include "Utcoolini.h"
 #include <gtest/gtest.h>
 
+#include "uCodePage.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -169,7 +171,9 @@ std::string LiteralPhrase(const std::string& baseFile, std::int32_t kind, TRando
         const std::string section = std::to_string(kind) + "." + std::to_string(slot);
         const std::int32_t count = ini.ReadInteger(section, "Count", 0);
         const std::int32_t index = count != 0 ? random.DrawRandom() % count : 0;
-        phrase += ini.ReadString(section, std::to_string(index + 1), "");
+        // index + 1 as a 32-bit sum, which wraps for the count -2147483648.
+        const auto key = static_cast<std::int32_t>(static_cast<std::uint32_t>(index) + 1u);
+        phrase += ini.ReadString(section, std::to_string(key), "");
     }
     return phrase;
 }
@@ -207,6 +211,7 @@ const char kTrickyBase[] = "[Config]\nCount=6\n"
                            "[2]\nCount=3\nname=two\n"
                            "[2.1]\nCount=2\n1=s\n2=t\n"
                            "[2.2]\nCount=1\n1=wrapped\n"
+                           "[2.3]\nCount=75\n2=s2\n1=s1\n75=s75\n40=s40\n2=again\n"
                            "[3]\nCount=2\n"
                            "[4]\nname=four-late\n"
                            "[0]\nCount=1\n[0.1]\nCount=2\n1=z0\n2=z1\n";
@@ -241,4 +246,78 @@ TEST_F(MakePhraseTest, SkippingAbsentKindsMatchesTheLiteralCatalogue) {
     EXPECT_EQ(catalogue.Names, LiteralNames(FBase));
     EXPECT_EQ(catalogue.Names,
               (std::vector<std::string>{"one", "two", kNoName, "four-late", kNoName, kNoName}));
+}
+
+// The window makes a fresh store for every press; a plan is made once, over a store whose
+// cursor has moved since it was opened (the catalogue read first), and then makes any
+// number of phrases. Both must give the same phrases and leave the same draws.
+TEST_F(MakePhraseTest, APlanMakesThePressesOfFreshStores) {
+    WriteBytes(FBase, kTrickyBase);
+    TCoolIni ini = OpenBase(FBase);
+    ReadCatalogue(ini);
+    const TSectionNumbers numbers(ini);
+    for (std::int32_t kind = -1; kind <= 5; ++kind) {
+        const TKindPlan plan = PlanKind(ini, numbers, kind);
+        for (const std::uint32_t seed : {0u, 1u, 7u, 4294967295u}) {
+            TRandomSource ours;
+            TRandomSource literal;
+            ours.SeedRandom(seed);
+            literal.SeedRandom(seed);
+            for (int press = 0; press < 40; ++press) {
+                ASSERT_EQ(MakePhrase(plan, ours), LiteralPhrase(FBase, kind, literal))
+                    << "seed " << seed << " press " << press << " kind " << kind;
+                ASSERT_EQ(ours.State(), literal.State());
+            }
+        }
+    }
+}
+
+// A draw's remainder is computed without a division, and a slot whose count lies far
+// above its keys keeps only the keys a draw can name: both against the literal loop, for
+// counts of every size and sign.
+TEST_F(MakePhraseTest, EveryCountPicksTheKeyOfTheLiteralLoop) {
+    const std::int64_t counts[] = {1, 2, 3, 7, 10, 97, 1000, 65537, 2147483647, -5, -2147483648};
+    for (const std::int64_t count : counts) {
+        std::string base = "[1]\nCount=1\n[1.1]\nCount=" + std::to_string(count) + "\n";
+        for (int key = 1; key <= 40; ++key) {
+            base += std::to_string(key) + "=k" + std::to_string(key) + "\n";
+        }
+        const std::int64_t top = count < 0 ? -count : count;
+        for (const std::int64_t key : {top - 1, top, top + 1}) {
+            base += std::to_string(key) + "=top" + std::to_string(key) + "\n";
+        }
+        base += "-2147483648=wrapped\n";
+        WriteBytes(FBase, base);
+        TCoolIni ini = OpenBase(FBase);
+        const TKindPlan plan = PlanKind(ini, 1);
+        for (const std::uint32_t seed : {1u, 1262181733u, 99u}) {
+            TRandomSource ours;
+            TRandomSource literal;
+            ours.SeedRandom(seed);
+            literal.SeedRandom(seed);
+            for (int press = 0; press < 300; ++press) {
+                ASSERT_EQ(MakePhrase(plan, ours), LiteralPhrase(FBase, 1, literal))
+                    << "count " << count << " seed " << seed << " press " << press;
+            }
+        }
+    }
+}
+
+TEST_F(MakePhraseTest, ConvertedTextsMakeTheConvertedPhrases) {
+    const std::string base = "[1]\nCount=2\n[1.1]\nCount=3\n1=" + kPrivet + "\n2=" + kMir +
+                             "\n3=" + kYozhik + "\n[1.2]\nCount=2\n1=\" " + kMir + "!\"\n";
+    WriteBytes(FBase, base);
+    TCoolIni ini = OpenBase(FBase);
+    const TKindPlan raw = PlanKind(ini, 1);
+    TKindPlan utf8 = raw;
+    utf8.ConvertTexts(&Cp1251ToUtf8);
+    TRandomSource rawRandom;
+    FRandom.SeedRandom(5);
+    rawRandom.SeedRandom(5);
+    for (int press = 0; press < 20; ++press) {
+        const std::string phrase = MakePhrase(utf8, FRandom);
+        EXPECT_EQ(phrase, Cp1251ToUtf8(MakePhrase(raw, rawRandom)));
+        EXPECT_LE(phrase.size(), utf8.MaxPhraseLength());
+    }
+    EXPECT_EQ(utf8.MaxPhraseLength(), Cp1251ToUtf8(kPrivet + " " + kMir + "!").size());
 }

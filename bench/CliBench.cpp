@@ -1,0 +1,249 @@
+// kvirlan-cli's goals, measured: "make --count 1000000 --seed 1" on the sample base
+// against cat writing the same bytes from a file (the floor), both run as programs with
+// their output going into a pipe that this benchmark drains and into a regular file; and
+// check on the 4.5 MB generated base against the store's load of it. Repetitions are
+// interleaved and the table at the end divides medians of the same run.
+
+#include "BaseGenerator.h"
+#include "TestFiles.h"
+#include "Utcoolini.h"
+#include "uBaseCheck.h"
+#include "uPhrases.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kRepetitions = 15;
+constexpr char kCli[] = KVIRLAN_CLI;
+constexpr char kSampleBase[] = KVIRLAN_SAMPLE_BASE;
+constexpr char kPhrases[] = "1000000";
+
+// The bases and the floor's file, in a temporary directory that lives for the run.
+class TFiles {
+public:
+    TFiles() {
+        FLarge = FDirectory.Write("large.kvl", GenerateBase(LargeBase));
+        FOutput = FDirectory.File("output.txt");
+        FSame = FDirectory.File("same-bytes.txt");
+        // The very bytes make writes, for cat to copy.
+        const int fd = ::open(FSame.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        Run({kCli, "make", "--count", kPhrases, "--seed", "1", "--base", kSampleBase}, fd);
+        ::close(fd);
+    }
+
+    const std::string& Large() const { return FLarge; }
+    const std::string& Output() const { return FOutput; }
+    const std::string& Same() const { return FSame; }
+
+    // Runs a program with its standard output on fd; its exit status, or -1.
+    static int Run(const std::vector<std::string>& command, int fd) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        std::vector<char*> argv;
+        for (const std::string& word : command) {
+            argv.push_back(const_cast<char*>(word.c_str()));
+        }
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)
+                   ? WEXITSTATUS(status)
+                   : -1;
+    }
+
+private:
+    TTempDir FDirectory;
+    std::string FLarge;
+    std::string FOutput;
+    std::string FSame;
+};
+
+const TFiles& Files() {
+    static const TFiles files;
+    return files;
+}
+
+enum class TSink { Pipe, File };
+
+// Runs the command with its output drained from a pipe, or written to a fresh file.
+bool RunInto(const std::vector<std::string>& command, TSink sink) {
+    if (sink == TSink::File) {
+        const int fd =
+            ::open(Files().Output().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const bool ran = TFiles::Run(command, fd) == 0;
+        ::close(fd);
+        return ran;
+    }
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& word : command) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    static std::array<char, 1 << 16> buffer;
+    while (::read(ends[0], buffer.data(), buffer.size()) > 0) {
+    }
+    ::close(ends[0]);
+    int status = 0;
+    return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+void BM_Make(benchmark::State& state, TSink sink) {
+    for (auto _ : state) {
+        if (!RunInto({kCli, "make", "--count", kPhrases, "--seed", "1", "--base", kSampleBase},
+                     sink)) {
+            state.SkipWithError("kvirlan-cli make failed");
+            return;
+        }
+    }
+}
+
+void BM_CatFloor(benchmark::State& state, TSink sink) {
+    for (auto _ : state) {
+        if (!RunInto({"/bin/cat", Files().Same()}, sink)) {
+            state.SkipWithError("cat failed");
+            return;
+        }
+    }
+}
+
+// The phrases alone, in this process: the plan once, a million phrases into a buffer.
+void BM_MakeInProcess(benchmark::State& state) {
+    TCoolIni base = OpenBase(kSampleBase);
+    const TKindPlan plan = PlanKind(base, 1);
+    std::string buffer(plan.MaxPhraseLength() + TKindPlan::kWriteSlack + 1, '\0');
+    for (auto _ : state) {
+        TRandomSource random;
+        random.SeedRandom(1);
+        std::size_t bytes = 0;
+        for (int i = 0; i < 1000000; ++i) {
+            bytes +=
+                static_cast<std::size_t>(plan.WritePhrase(random, buffer.data()) - buffer.data()) +
+                1;
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+void BM_StoreLoad(benchmark::State& state) {
+    for (auto _ : state) {
+        TCoolIni base = OpenBase(Files().Large());
+        benchmark::DoNotOptimize(base.SectionCount());
+    }
+}
+
+void BM_Check(benchmark::State& state) {
+    for (auto _ : state) {
+        TCoolIni base = OpenBase(Files().Large());
+        benchmark::DoNotOptimize(CheckBase(base).size());
+    }
+}
+
+class TRatioReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& reports) override {
+        for (const Run& run : reports) {
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
+                run.aggregate_name == "median") {
+                FMedians[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(reports);
+    }
+
+    void PrintRatios() const {
+        std::FILE* out = stdout;
+        std::fflush(out);
+        std::fprintf(out, "\nMedians of the wall time of %d interleaved repetitions.\n\n",
+                     kRepetitions);
+        for (const char* sink : {"pipe", "file"}) {
+            const double make = Median(std::string("BM_Make/") + sink);
+            const double floor = Median(std::string("BM_CatFloor/") + sink);
+            std::fprintf(out,
+                         "make 1000000 into a %-4s  %8.1f ms, cat %8.1f ms: %.2fx (goal <= 2x)\n",
+                         sink, make, floor, floor > 0 ? make / floor : 0.0);
+        }
+        const double check = Median("BM_Check");
+        const double load = Median("BM_StoreLoad");
+        std::fprintf(out,
+                     "check of the 4.5 MB base   %8.2f ms, load %8.2f ms: %.2fx (goal <= 3x)\n",
+                     check, load, load > 0 ? check / load : 0.0);
+        std::fprintf(out, "1000000 phrases in-process %8.1f ms\n", Median("BM_MakeInProcess"));
+    }
+
+private:
+    double Median(const std::string& name) const {
+        const auto found = FMedians.find(name);
+        return found != FMedians.end() ? found->second : 0.0;
+    }
+
+    std::map<std::string, double> FMedians;
+};
+
+void Register() {
+    const auto timed = [](benchmark::internal::Benchmark* benchmark) {
+        benchmark->Repetitions(kRepetitions)
+            ->ReportAggregatesOnly(true)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    };
+    for (const auto& [name, sink] :
+         {std::pair{"pipe", TSink::Pipe}, std::pair{"file", TSink::File}}) {
+        timed(
+            benchmark::RegisterBenchmark((std::string("BM_Make/") + name).c_str(), BM_Make, sink));
+        timed(benchmark::RegisterBenchmark((std::string("BM_CatFloor/") + name).c_str(),
+                                           BM_CatFloor, sink));
+    }
+    timed(benchmark::RegisterBenchmark("BM_MakeInProcess", BM_MakeInProcess));
+    timed(benchmark::RegisterBenchmark("BM_StoreLoad", BM_StoreLoad)->MinTime(0.05));
+    timed(benchmark::RegisterBenchmark("BM_Check", BM_Check)->MinTime(0.05));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
+        return 1;
+    }
+    Files();
+    Register();
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,752 @@
+#include "uBaseCheck.h"
+
+#include "Uconvert.h"
+#include "uClasses.h"
+#include "uCodePage.h"
+#include "uPhrases.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+constexpr char kCountKey[] = "Count";
+constexpr char kNameKey[] = "name";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// A list of missing numbers names this many ranges, then "...".
+constexpr std::size_t kMaxRanges = 8;
+// Keys of one section compared pairwise up to this many; a hash set beyond.
+constexpr std::size_t kLinearKeys = 16;
+
+// What the window's reads make of a section.
+enum class TRole : std::uint8_t { None, Config, Kind, Slot };
+
+struct TSectionUse {
+    TRole Role = TRole::None;
+    std::int32_t Kind = 0;
+    std::int32_t Slot = 0;
+    // Slot: the alternatives a press can ask for are 1..Keys; 0 when its count is 0
+    // (a press then asks for alternative 1 and draws nothing).
+    std::uint32_t Keys = 0;
+    // Slot: the key line of its count, where a missing alternative is reported; -1
+    // when it has no count that reads as a number.
+    std::int32_t CountKey = -1;
+};
+
+// The positive number a key names when written as a read asks for it (no sign, no
+// leading zero); 0 for any other key. Up to 2^31: the key "-2147483648" that a count of
+// -2147483648 asks for stands for 2^31. Every key line of a slot comes here.
+[[gnu::always_inline]] inline std::uint64_t KeyNumber(std::string_view key) {
+    if (key.empty() || key.size() > 10 || key.front() < '1' || key.front() > '9') {
+        return key == "-2147483648" ? std::uint64_t{1} << 31 : 0;
+    }
+    std::uint64_t value = 0;
+    for (const char c : key) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()) ? value
+                                                                                         : 0;
+}
+
+// True when some byte is 0x80 or above.
+[[gnu::always_inline]] inline bool HasHighByte(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// TextBytesOf, with the answer for most texts of a Windows-1251 base found right
+// here: its first byte beyond ASCII followed by no UTF-8 continuation byte.
+[[gnu::always_inline]] inline TTextBytes QuickTextBytes(std::string_view text) {
+    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* const end = at + text.size();
+    while (at < end && *at < 0x80) {
+        ++at;
+    }
+    if (at == end) {
+        return TTextBytes::Ascii;
+    }
+    if (end - at < 2 || (at[1] & 0xC0) != 0x80) {
+        return TTextBytes::Other;
+    }
+    return TextBytesOf(text);
+}
+
+std::string Quoted(std::string_view bytes) {
+    return "\"" + TextAsUtf8(bytes) + "\"";
+}
+
+// "4, 7-9, 12": the numbers of 1..last missing from present (ascending, each once).
+std::string MissingRanges(const std::vector<std::uint64_t>& present, std::uint64_t last,
+                          std::uint64_t& missing) {
+    std::string text;
+    std::size_t ranges = 0;
+    missing = 0;
+    std::uint64_t next = 1;
+    const auto gap = [&](std::uint64_t from, std::uint64_t to) {
+        if (from > to) {
+            return;
+        }
+        missing += to - from + 1;
+        if (++ranges > kMaxRanges) {
+            if (ranges == kMaxRanges + 1) {
+                text += ", ...";
+            }
+            return;
+        }
+        text += (text.empty() ? "" : ", ") + std::to_string(from);
+        if (to > from) {
+            text += "-" + std::to_string(to);
+        }
+    };
+    for (const std::uint64_t number : present) {
+        if (number > last) {
+            break;
+        }
+        gap(next, number - 1);
+        next = number + 1;
+    }
+    gap(next, last);
+    return text;
+}
+
+class TChecker {
+public:
+    explicit TChecker(TCoolIni& base)
+        : FBase(base), FUses(static_cast<std::size_t>(base.SectionCount())) {}
+
+    std::vector<TDiagnostic> Run() {
+        CheckFirstLine();
+        ReadLikeTheWindow();
+        WalkLines();
+        CheckSections();
+        std::stable_sort(
+            FFound.begin(), FFound.end(),
+            [](const TDiagnostic& a, const TDiagnostic& b) { return a.Line < b.Line; });
+        return std::move(FFound);
+    }
+
+private:
+    [[gnu::noinline, gnu::cold]] void Report(std::int32_t line, TSeverity severity,
+                                             const char* code, std::string message) {
+        FFound.push_back({line, severity, code, std::move(message)});
+    }
+    void Error(std::int32_t line, const char* code, std::string message) {
+        Report(line, TSeverity::Error, code, std::move(message));
+    }
+    void Warning(std::int32_t line, const char* code, std::string message) {
+        Report(line, TSeverity::Warning, code, std::move(message));
+    }
+
+    std::string SectionLabel(std::int32_t section) const {
+        return "[" + TextAsUtf8(FBase.SectionName(section)) + "]";
+    }
+    std::int32_t HeaderLine(std::int32_t section) const { return FBase.SectionLineNumber(section); }
+
+    void Use(std::int32_t section, TSectionUse use) {
+        if (section >= 0) {
+            FUses[static_cast<std::size_t>(section)] = use;
+            FReached.insert(section);
+        }
+    }
+
+    // The count at the key line `key` of `section` as ReadInteger reads it: reports a
+    // text that is no number (with what that leads to) or a number written unlike a
+    // plain decimal. Nothing when the count reads as the default 0 for want of a number.
+    // what() names the count; texts are made only for a finding.
+    template <typename TWhat>
+    std::optional<std::int32_t> ReadCount(std::int32_t section, std::int32_t key, TWhat what,
+                                          const char* outcome) {
+        const std::string_view text = ValueAsRead(FBase.SectionKeys(section).Strings(key));
+        // Line numbers cost a pass over the text: taken only for a finding.
+        const auto line = [&] { return FBase.KeyLineNumber(section, key); };
+        const std::string written(text);
+        if (text.empty()) {
+            Error(line(), "bad-number", what() + " has no value, so " + outcome);
+            return std::nullopt;
+        }
+        const std::int32_t value = StrToIntOrDefault(written, 0);
+        if (value != StrToIntOrDefault(written, 1)) {
+            Error(line(), "bad-number",
+                  what() + " " + Quoted(text) + " is no number, so " + outcome);
+            return std::nullopt;
+        }
+        if (written != std::to_string(value)) {
+            Warning(line(), "odd-number",
+                    what() + " " + Quoted(text) + " reads as " + std::to_string(value) +
+                        "; write it as plain decimal");
+        }
+        return value;
+    }
+
+    // The catalogue, then each kind's press, as the window reads them.
+    void ReadLikeTheWindow() {
+        const TCatalogue catalogue = ReadCatalogue(FBase);
+        const std::int32_t config = catalogue.ConfigSection;
+        if (config < 0) {
+            Error(1, "no-kind-count", "no [Config] section: the base names no kinds");
+            return;
+        }
+        Use(config, {TRole::Config});
+        const std::int32_t countKey = IndexOfKey(FBase.SectionKeys(config), kCountKey);
+        if (countKey < 0) {
+            Error(HeaderLine(config), "no-kind-count",
+                  SectionLabel(config) + " has no Count: the base names no kinds");
+            return;
+        }
+        const std::optional<std::int32_t> kinds = ReadCount(
+            config, countKey, [] { return std::string("the kind count"); },
+            "the base names no kinds");
+        const auto countLine = [&] { return FBase.KeyLineNumber(config, countKey); };
+        if (!kinds) {
+            return;
+        }
+        if (*kinds < 1) {
+            Error(countLine(), "no-kinds",
+                  "the kind count is " + std::to_string(*kinds) + ": the base names no kinds");
+            return;
+        }
+        if (*kinds > kMaxCatalogue) {
+            Warning(countLine(), "too-many-kinds",
+                    "the kind count " + std::to_string(*kinds) + " is above the " +
+                        std::to_string(kMaxCatalogue) + " kinds the window lists");
+        }
+        std::vector<std::uint64_t> named;
+        for (std::size_t i = 0; i < catalogue.Sections.size(); ++i) {
+            const std::int32_t section = catalogue.Sections[i];
+            const auto kind = static_cast<std::int32_t>(i + 1);
+            if (section < 0) {
+                continue;
+            }
+            named.push_back(static_cast<std::uint64_t>(kind));
+            Use(section, {TRole::Kind, kind});
+            if (IndexOfKey(FBase.SectionKeys(section), kNameKey) < 0) {
+                Error(HeaderLine(section), "kind-unnamed",
+                      "kind " + std::to_string(kind) +
+                          " has no name: the window lists it as \"Без названия\"");
+            }
+        }
+        std::uint64_t missing = 0;
+        const std::string ranges = MissingRanges(named, catalogue.Sections.size(), missing);
+        if (missing > 0) {
+            Error(countLine(), "kind-missing",
+                  (missing == 1 ? "kind " : "kinds ") + ranges + " of " + std::to_string(*kinds) +
+                      (missing == 1 ? " has" : " have") +
+                      " no section: listed as \"Без названия\", with empty phrases");
+        }
+        const TSectionNumbers numbers(FBase);
+        for (const std::uint64_t kind : named) {
+            CheckKind(numbers, static_cast<std::int32_t>(kind));
+        }
+    }
+
+    void CheckKind(const TSectionNumbers& numbers, std::int32_t kind) {
+        const TKindPlan plan = PlanKindShape(FBase, numbers, kind);
+        const std::int32_t section = plan.KindSection();
+        if (section < 0) {
+            return;
+        }
+        const auto name = [kind] { return "kind " + std::to_string(kind); };
+        Use(section, {TRole::Kind, kind});
+        const std::int32_t countKey = IndexOfKey(FBase.SectionKeys(section), kCountKey);
+        if (countKey < 0) {
+            Error(HeaderLine(section), "no-slots",
+                  name() + " has no Count of slots: its phrases are empty");
+            return;
+        }
+        const std::optional<std::int32_t> slots = ReadCount(
+            section, countKey, [&] { return "the slot count of " + name(); },
+            "its phrases are empty");
+        const auto countLine = [&] { return FBase.KeyLineNumber(section, countKey); };
+        if (!slots) {
+            return;
+        }
+        if (*slots < 1) {
+            Error(countLine(), "no-slots",
+                  name() + " has " + std::to_string(*slots) + " slots: its phrases are empty");
+            return;
+        }
+        std::vector<std::uint64_t> present;
+        for (const TKindPlan::TSlot& slot : plan.Slots()) {
+            present.push_back(static_cast<std::uint64_t>(slot.Number));
+            CheckSlot(kind, slot);
+        }
+        std::uint64_t missing = 0;
+        const std::string ranges =
+            MissingRanges(present, static_cast<std::uint64_t>(*slots), missing);
+        if (missing > 0) {
+            Error(countLine(), "slot-missing",
+                  name() + " has no section for " + (missing == 1 ? "slot " : "slots ") + ranges +
+                      " of " + std::to_string(*slots) + ": they add nothing to its phrases");
+        }
+    }
+
+    void CheckSlot(std::int32_t kind, const TKindPlan::TSlot& slot) {
+        TSectionUse use{TRole::Slot, kind, slot.Number};
+        const auto label = [&] { return SectionLabel(slot.Section); };
+        const char* const outcome = "it never draws and always adds its alternative 1";
+        const std::int32_t countKey = IndexOfKey(FBase.SectionKeys(slot.Section), kCountKey);
+        if (countKey < 0) {
+            Error(HeaderLine(slot.Section), "no-alternatives",
+                  "slot " + label() + " has no Count: " + outcome);
+        } else if (const std::optional<std::int32_t> count = ReadCount(
+                       slot.Section, countKey, [&] { return "the count of slot " + label(); },
+                       outcome)) {
+            use.CountKey = countKey;
+            if (*count == 0) {
+                Error(FBase.KeyLineNumber(slot.Section, countKey), "no-alternatives",
+                      "slot " + label() + " has a count of 0: " + outcome);
+            } else if (*count < 0) {
+                Warning(FBase.KeyLineNumber(slot.Section, countKey), "negative-count",
+                        "slot " + label() + " has the count " + std::to_string(*count) +
+                            ", which draws as " + std::to_string(-std::int64_t{*count}));
+            }
+        }
+        // The plan read the count the same way: |count| alternatives, or key 1 alone.
+        use.Keys = slot.Count < 0 ? 0u - static_cast<std::uint32_t>(slot.Count)
+                                  : static_cast<std::uint32_t>(slot.Count);
+        Use(slot.Section, use);
+    }
+
+    // What the walk gathers of the section it is in.
+    struct TSectionKeys {
+        std::int32_t Section = -1;
+        const TSectionUse* Use = nullptr;
+        // A slot whose alternatives are counted in the bitmap Present.
+        bool Dense = false;
+        // Slot: the alternatives present, by number, as a bitmap or (for a count far
+        // above the keys present) a set; and the numbers above the count.
+        std::vector<std::uint8_t> Present;
+        std::unordered_set<std::uint64_t> PresentSparse;
+        std::uint64_t PresentCount = 0;
+        std::vector<std::uint64_t> Above;
+        std::int32_t FirstAboveLine = 0;
+        // Keys other than numbers, to find repeats.
+        std::vector<std::string_view> Named;
+        std::unordered_set<std::string> NamedFolded;
+
+        // Empties it for the next section, keeping the room it has.
+        void Reset(std::int32_t section, const TSectionUse* use) {
+            Section = section;
+            Use = use;
+            Dense = false;
+            Present.clear();
+            PresentSparse.clear();
+            PresentCount = 0;
+            Above.clear();
+            FirstAboveLine = 0;
+            Named.clear();
+            NamedFolded.clear();
+        }
+    };
+
+    // True the first time a key of this name turns up in the section.
+    bool FirstNamed(TSectionKeys& keys, std::string_view key) {
+        if (keys.Named.size() < kLinearKeys) {
+            for (const std::string_view seen : keys.Named) {
+                if (AnsiSameText(seen, key)) {
+                    return false;
+                }
+            }
+            keys.Named.push_back(key);
+            if (keys.Named.size() == kLinearKeys) {
+                for (const std::string_view seen : keys.Named) {
+                    keys.NamedFolded.insert(Folded(seen));
+                }
+            }
+            return true;
+        }
+        return keys.NamedFolded.insert(Folded(key)).second;
+    }
+
+    static std::string Folded(std::string_view text) {
+        std::string folded(text);
+        for (char& c : folded) {
+            c = static_cast<char>(kAnsiFoldTable[static_cast<unsigned char>(c)]);
+        }
+        return folded;
+    }
+
+    // True the first time alternative `number` (in range) turns up in the slot.
+    static bool FirstAlternative(TSectionKeys& keys, std::uint64_t number) {
+        if (!keys.Present.empty()) {
+            if (keys.Present[number] != 0) {
+                return false;
+            }
+            keys.Present[number] = 1;
+        } else if (!keys.PresentSparse.insert(number).second) {
+            return false;
+        }
+        ++keys.PresentCount;
+        return true;
+    }
+
+    void EnterSection(std::int32_t section) {
+        FinishSection();
+        FKeys.Reset(section, &FUses[static_cast<std::size_t>(section)]);
+        const TSectionUse& use = *FKeys.Use;
+        if (use.Role == TRole::Slot && use.Keys > 0) {
+            const auto lines = static_cast<std::uint64_t>(FBase.SectionKeys(section).Count());
+            if (use.Keys <= 4 * lines + 64) {
+                FKeys.Present.assign(use.Keys + std::size_t{1}, 0);
+                FKeys.Dense = true;
+            }
+        }
+    }
+
+    // Reports what a slot lacks or holds in vain, once the walk has seen all its keys.
+    void FinishSection() {
+        if (FKeys.Section < 0) {
+            return;
+        }
+        const TSectionUse& use = FUses[static_cast<std::size_t>(FKeys.Section)];
+        if (use.Role != TRole::Slot) {
+            return;
+        }
+        const std::string label = SectionLabel(FKeys.Section);
+        if (use.Keys > 0 && use.CountKey >= 0 && FKeys.PresentCount < use.Keys) {
+            std::vector<std::uint64_t> present;
+            if (!FKeys.Present.empty()) {
+                for (std::size_t i = 1; i < FKeys.Present.size(); ++i) {
+                    if (FKeys.Present[i] != 0) {
+                        present.push_back(i);
+                    }
+                }
+            } else {
+                present.assign(FKeys.PresentSparse.begin(), FKeys.PresentSparse.end());
+                std::sort(present.begin(), present.end());
+            }
+            std::uint64_t missing = 0;
+            const std::string ranges = MissingRanges(present, use.Keys, missing);
+            if (missing > 0) {
+                Error(FBase.KeyLineNumber(FKeys.Section, use.CountKey), "alternative-missing",
+                      "slot " + label + " has no " +
+                          (missing == 1 ? "alternative " : "alternatives ") + ranges + " of " +
+                          std::to_string(use.Keys) + ": a draw of " +
+                          (missing == 1 ? "it" : "them") + " adds nothing");
+            }
+        }
+        if (!FKeys.Above.empty()) {
+            std::sort(FKeys.Above.begin(), FKeys.Above.end());
+            std::string numbers;
+            for (std::size_t i = 0; i < FKeys.Above.size() && i < kMaxRanges; ++i) {
+                numbers += (i == 0 ? "" : ", ") + std::to_string(FKeys.Above[i]);
+            }
+            if (FKeys.Above.size() > kMaxRanges) {
+                numbers += ", ...";
+            }
+            const bool one = FKeys.Above.size() == 1;
+            Warning(FKeys.FirstAboveLine, "never-drawn",
+                    "slot " + label +
+                        (use.Keys == 0 ? std::string(" draws nothing and adds its alternative 1")
+                                       : " counts " + std::to_string(use.Keys) + " alternatives") +
+                        ", so " + (one ? "alternative " : "alternatives ") + numbers +
+                        (one ? " is" : " are") + " never drawn");
+        }
+    }
+
+    // A text the window shows or puts in a phrase: alternative `number` of a slot, or
+    // (number 0) the name of a kind.
+    struct TText {
+        std::int32_t Section = -1;
+        std::uint64_t Number = 0;
+    };
+
+    std::string Describe(const TText& text) const {
+        if (text.Number == 0) {
+            return "the name of kind " +
+                   std::to_string(FUses[static_cast<std::size_t>(text.Section)].Kind);
+        }
+        return "alternative " + std::to_string(text.Number) + " of " + SectionLabel(text.Section);
+    }
+
+    // A text's blanks and its encoding.
+    // A text with a blank or a quote at an end, or any text off the common path.
+    [[gnu::noinline]] void CheckText(const TCoolIni::TLine& line, const TText& what) {
+        // The value as written, from the key's "=" to the line's end: the line's own
+        // trimming takes blanks at its end as the value's trimming does.
+        const char* equals = line.Class.Name.data() + line.Class.Name.size();
+        const std::string_view written(
+            equals + 1, static_cast<std::size_t>(line.Text.data() + line.Text.size() - equals - 1));
+        // Most values have no blank at either end: no trimming to do.
+        const std::string_view trimmed =
+            !written.empty() && !IsTrimmedByte(written.front()) && !IsTrimmedByte(written.back())
+                ? written
+                : Trim(written);
+        const std::string_view read = Unquoted(trimmed);
+        if (read.size() == trimmed.size() && written.size() != trimmed.size()) {
+            const bool start = trimmed.empty() || trimmed.data() != written.data();
+            const bool end = trimmed.empty() ||
+                             trimmed.data() + trimmed.size() != written.data() + written.size();
+            Warning(line.Number, "unquoted-blank",
+                    Describe(what) + " " + Quoted(written) + " loses " +
+                        (trimmed.empty() ? "its blanks"
+                         : start && end  ? "the blanks at its ends"
+                         : start         ? "the blank at its start"
+                                         : "the blank at its end") +
+                        " to trimming; put it in double quotes to keep " +
+                        (trimmed.empty() || (start && end) ? "them" : "it"));
+        }
+        CountEncoding(line, read, what);
+    }
+
+    // Texts beyond ASCII, UTF-8 or not, for the check of mixed encodings.
+    [[gnu::always_inline]] void CountEncoding(const TCoolIni::TLine& line, std::string_view read,
+                                              const TText& what) {
+        // While the whole base is UTF-8 so far, the text's line has passed already, and
+        // only a base that turns out not to be UTF-8 needs to know where its UTF-8 texts are.
+        if (FUtf8) {
+            FUtf8TextsBefore = FUtf8TextsBefore || HasHighByte(read);
+            return;
+        }
+        switch (QuickTextBytes(read)) {
+        case TTextBytes::Ascii:
+            break;
+        case TTextBytes::Utf8:
+            FUtf8Texts.push_back({line.Number, what});
+            break;
+        case TTextBytes::Other:
+            ++FOtherTexts;
+            break;
+        }
+    }
+
+    // The common line: an alternative of a slot whose numbers fit the bitmap, seen the
+    // first time. True when that is what the line is and it has been checked; the other
+    // lines take OtherLine.
+    [[gnu::always_inline]] bool CommonLine(const TCoolIni::TLine& line) {
+        if (line.Class.Kind != TLineKind::Key || !FKeys.Dense) {
+            return false;
+        }
+        const std::uint64_t number = KeyNumber(line.Class.Name);
+        if (number == 0 || number >= FKeys.Present.size() || FKeys.Present[number] != 0) {
+            return false;
+        }
+        FKeys.Present[number] = 1;
+        ++FKeys.PresentCount;
+        const char* equals = line.Class.Name.data() + line.Class.Name.size();
+        const std::string_view written(
+            equals + 1, static_cast<std::size_t>(line.Text.data() + line.Text.size() - equals - 1));
+        if (written.empty() || IsTrimmedByte(written.front()) || IsTrimmedByte(written.back())) {
+            CheckText(line, {line.Section, number});
+        } else {
+            // No blank at either end: trimming leaves the value as written.
+            CountEncoding(line, Unquoted(written), {line.Section, number});
+        }
+        return true;
+    }
+
+    void CheckKeyLine(const TCoolIni::TLine& line) {
+        const std::string_view key = line.Class.Name;
+        if (!key.empty() && IsTrimmedByte(key.back())) {
+            Warning(line.Number, "blank-before-equals",
+                    "the key " + Quoted(key) + " ends in a blank, which belongs to it: it is not " +
+                        Quoted(Trim(key)));
+            return; // no read asks for it: that is what this says
+        }
+        const TSectionUse& use = *FKeys.Use;
+        if (use.Role == TRole::None) {
+            return;
+        }
+        const std::uint64_t number = use.Role == TRole::Slot ? KeyNumber(key) : 0;
+        if (number != 0) {
+            const std::uint64_t keys = use.Keys == 0 ? 1 : use.Keys;
+            if (number > keys) {
+                if (FKeys.Above.empty()) {
+                    FKeys.FirstAboveLine = line.Number;
+                }
+                FKeys.Above.push_back(number);
+            } else if (!FirstAlternative(FKeys, number)) {
+                Warning(line.Number, "duplicate-key",
+                        Describe({line.Section, number}) +
+                            " is there already; a read finds the first");
+            } else {
+                CheckText(line, {line.Section, number});
+            }
+            return;
+        }
+        const bool count = AnsiSameText(key, kCountKey);
+        const bool name = use.Role == TRole::Kind && AnsiSameText(key, kNameKey);
+        if (!FirstNamed(FKeys, key)) {
+            Warning(line.Number, "duplicate-key",
+                    "the key " + Quoted(key) + " of " + SectionLabel(line.Section) +
+                        " is there already; a read finds the first");
+        } else if (name) {
+            CheckText(line, {line.Section, 0});
+        } else if (!count) {
+            Warning(line.Number, "unused-key",
+                    "the key " + Quoted(key) + " of " + SectionLabel(line.Section) +
+                        " is never read");
+        }
+    }
+
+    // A byte-order mark, reported first: it is the cause of what follows from it.
+    void CheckFirstLine() {
+        TCoolIni::TLineWalker walker = FBase.WalkLines();
+        TCoolIni::TLine line;
+        if (walker.Next(line) && line.Text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+            Error(1, "byte-order-mark",
+                  "the file starts with a byte-order mark, which makes its first line no "
+                  "header; save it without one");
+            FMarked = true;
+        }
+    }
+
+    [[gnu::noinline]] void OtherLine(const TCoolIni::TLine& line) {
+        if (line.Number == 1 && FMarked && line.Class.Kind == TLineKind::Dropped) {
+            return; // the header the mark spoilt: said already
+        }
+        switch (line.Class.Kind) {
+        case TLineKind::Blank:
+            break;
+        case TLineKind::Section:
+            EnterSection(line.Section);
+            break;
+        case TLineKind::Dropped:
+            Warning(line.Number, "stray-line",
+                    "the line is no section header and holds no \"=\": it is ignored");
+            break;
+        case TLineKind::Key:
+            if (line.Section < 0) {
+                Warning(line.Number, "key-above-header",
+                        "a key line above the first section header belongs to no section: it "
+                        "is ignored");
+            } else {
+                CheckKeyLine(line);
+            }
+            break;
+        }
+    }
+
+    void WalkLines() {
+        const std::size_t found = FFound.size();
+        WalkLinesOnce();
+        if (!FUtf8 && FUtf8TextsBefore) {
+            // Texts beyond ASCII came before the first line that is not UTF-8: walk again,
+            // knowing the base's encoding from the start, to tell which texts they were.
+            FFound.resize(found);
+            FKeys.Reset(-1, nullptr);
+            FUtf8Texts.clear();
+            FOtherTexts = 0;
+            FUtf8TextsBefore = false;
+            WalkLinesOnce();
+        }
+        ReportEncodings();
+    }
+
+    void WalkLinesOnce() {
+        const bool utf8 = FUtf8;
+        FBase.ForEachLine([&](const TCoolIni::TLine& line) {
+            if (FUtf8 && utf8 && !IsValidUtf8(line.Text)) {
+                FUtf8 = false;
+                FFirstNotUtf8 = line.Number;
+            }
+            if (!CommonLine(line)) {
+                OtherLine(line);
+            }
+        });
+        FinishSection();
+    }
+
+    void ReportEncodings() {
+        if (FUtf8 || FUtf8Texts.empty()) {
+            return;
+        }
+        if (FOtherTexts == 0) {
+            Warning(FFirstNotUtf8, "mixed-encoding",
+                    "the line is not UTF-8 while the base's texts are: the whole base reads as "
+                    "Windows-1251");
+            return;
+        }
+        for (const auto& [number, what] : FUtf8Texts) {
+            Warning(number, "mixed-encoding",
+                    Describe(what) + " is UTF-8 in a base whose other texts are Windows-1251");
+        }
+    }
+
+    // Sections that repeat a name, and sections no read reaches. Of a name borne twice,
+    // the section no read finds is the mistake (the cursor decides which one that is);
+    // when reads find both, which one a read gets depends on the reads before it.
+    void CheckSections() {
+        std::unordered_map<std::string, std::vector<std::int32_t>> byName;
+        std::vector<std::vector<std::int32_t>*> order;
+        for (std::int32_t i = 0; i < FBase.SectionCount(); ++i) {
+            std::vector<std::int32_t>& same = byName[Folded(FBase.SectionName(i))];
+            if (same.empty()) {
+                order.push_back(&same);
+            }
+            same.push_back(i);
+        }
+        for (const std::vector<std::int32_t>* same : order) {
+            const bool anyReached = std::any_of(
+                same->begin(), same->end(), [&](std::int32_t i) { return FReached.count(i) != 0; });
+            for (std::size_t k = 0; k < same->size(); ++k) {
+                const std::int32_t section = (*same)[k];
+                const bool reached = FReached.count(section) != 0;
+                const std::string other =
+                    same->size() > 1 ? std::to_string(HeaderLine((*same)[k == 0 ? 1 : 0])) : "";
+                if (same->size() == 1 || (!anyReached && k == 0)) {
+                    if (!reached) {
+                        Warning(HeaderLine(section), "unreached-section",
+                                "no read reaches the section " + SectionLabel(section) +
+                                    ": no kind or slot of the counts above names it");
+                    }
+                } else if (!anyReached) {
+                    Warning(HeaderLine(section), "duplicate-section",
+                            "the section " + SectionLabel(section) + " is there also at line " +
+                                other);
+                } else if (!reached && anyReached) {
+                    Warning(HeaderLine(section), "duplicate-section",
+                            "the section " + SectionLabel(section) + " is there also at line " +
+                                other + ", and no read finds this one");
+                } else if (k > 0 && reached && FReached.count((*same)[0]) != 0) {
+                    Warning(HeaderLine(section), "duplicate-section",
+                            "the section " + SectionLabel(section) + " is there also at line " +
+                                other + "; which one a read finds depends on the reads before it");
+                }
+            }
+        }
+    }
+
+    TCoolIni& FBase;
+    std::vector<TSectionUse> FUses;
+    std::unordered_set<std::int32_t> FReached;
+    std::vector<TDiagnostic> FFound;
+    TSectionKeys FKeys;
+    // The whole base is UTF-8 as far as the walk has come; and whether texts beyond
+    // ASCII came while it was.
+    bool FMarked = false;
+    bool FUtf8 = true;
+    bool FUtf8TextsBefore = false;
+    std::int32_t FFirstNotUtf8 = 0;
+    // Texts with letters beyond ASCII: the UTF-8 ones (line, what), and how many others.
+    std::vector<std::pair<std::int32_t, TText>> FUtf8Texts;
+    std::size_t FOtherTexts = 0;
+};
+
+} // namespace
+
+std::vector<TDiagnostic> CheckBase(TCoolIni& base) {
+    return TChecker(base).Run();
+}
+
+bool BaseIsUtf8(const TCoolIni& base) {
+    TCoolIni::TLineWalker walker = base.WalkLines();
+    TCoolIni::TLine line;
+    while (walker.Next(line)) {
+        if (!IsValidUtf8(line.Text)) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Utcoolini.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class TSeverity : std::uint8_t {
+    Warning, // the base reads, but not as its author meant
+    Error,   // the window shows or makes something broken: an unnamed kind, an empty piece
+};
+
+// One finding about a base, at a line of its file.
+struct TDiagnostic {
+    // 1-based, counting LFs, as editors number lines.
+    std::int32_t Line = 1;
+    TSeverity Severity = TSeverity::Error;
+    // A stable name for scripts, such as "slot-missing"; the manual page lists them all.
+    std::string Code;
+    // What is wrong and what it does, in UTF-8 (the base's own texts decoded one by one).
+    std::string Message;
+};
+
+// Checks a loaded base: reads it as the window does (the catalogue, then every kind's
+// press over a fresh store) to find what comes out broken, and walks its lines for what
+// the reads pass over silently. Needs a store whose load succeeded (LoadStatus Loaded);
+// moves its cursor. The findings come in line order, those of one line in the order found.
+std::vector<TDiagnostic> CheckBase(TCoolIni& base);
+
+// True when the base's whole text is valid UTF-8; else its texts are Windows-1251.
+bool BaseIsUtf8(const TCoolIni& base);

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "uPhrases.h"
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// An unsigned whole number of any size: the phrases a kind can make pass 64 bits as soon
+// as it has a dozen large slots, and a figure that wraps or rounds is no figure.
+class TBigCount {
+public:
+    TBigCount() = default;
+    explicit TBigCount(std::uint64_t value);
+
+    void Multiply(std::uint32_t factor);
+    void Add(const TBigCount& other);
+
+    // The value when it fits in 64 bits.
+    std::optional<std::uint64_t> ToUint64() const;
+    // All its decimal digits.
+    std::string ToDecimal() const;
+    // Its binary logarithm (close enough for figures of a few digits); -infinity for 0.
+    double Log2() const;
+
+    friend bool operator==(const TBigCount&, const TBigCount&) = default;
+    friend std::strong_ordering operator<=>(const TBigCount& a, const TBigCount& b);
+
+private:
+    // Base 2^32, lowest first, with no zero at the top (0 has none at all).
+    std::vector<std::uint32_t> FLimbs;
+};
+
+// What a kind's plan can make.
+struct TPhraseCount {
+    // The number of different phrases: the product, over the slots a press reads, of the
+    // number of different texts each slot can add. A slot's repeated texts count once, and
+    // so does the empty text of its missing keys; a kind without slots makes one phrase,
+    // the empty one. Phrases joined alike from different texts ("ab" + "c", "a" + "bc")
+    // count as two.
+    TBigCount Phrases{1};
+    // The slot (its number s) with the fewest different texts, the first of them on a
+    // tie; 0 when the kind has no slot. It bounds the kind's variety.
+    std::int32_t SmallestSlot = 0;
+    std::uint64_t SmallestTexts = 0;
+};
+
+// Counts the phrases of a plan made with its texts (PlanKind).
+TPhraseCount CountPhrases(const TKindPlan& plan);
+
+// The number of presses m after which a repeat is more likely than not, with every one of
+// `phrases` equally likely: the smallest m whose chance of m different phrases is below
+// one half (about 1.1774 times the square root of phrases). In decimal: exact while
+// phrases is below 2^24, from the usual approximation above that, and from 10^18 on with
+// four significant digits in exponent form ("1.177e+40"), which also reads as a JSON
+// number. "0" for no phrases.
+std::string RepeatLikelyAfter(const TBigCount& phrases);
