@@ -9,6 +9,7 @@
 #include "uBaseLocation.h"
 #include "uDisplayText.h"
 #include "uFilePath.h"
+#include "uFormLook.h"
 #include "uMessageBox.h"
 #include "uPhraseCount.h"
 #include "uPhraseFile.h"
@@ -27,8 +28,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -38,7 +37,6 @@
 #include <QToolTip>
 #include <QWindow>
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -103,142 +101,10 @@ QString PhraseCountText(const TBigCount& count) {
 // What screen readers say of the picture.
 const char* const kPictureName = "Квирлан: рыжий мальчишка показывает язык";
 
-constexpr int kFontPixelSize = 11;
-// A label's font shrinks down to this size, and no further, to keep its text in the window.
-constexpr int kSmallestPixelSize = 9;
 // Texts on the picture end here: the picture's frame, 3 pixels wide, begins two pixels on.
 constexpr int kTextRight = Picture::kWidth - 5;
 // How far a button's caption keeps from each of its sides.
 constexpr int kButtonBevel = 4;
-
-// The design font does not exist here; this metric-compatible sans stands in
-// for it at the same 11-pixel character height. Where it is missing too, the
-// desktop's sans takes its place and the labels fit themselves to the window.
-QFont FormFont(int pixelSize = kFontPixelSize) {
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
-QFont BoldFont(int pixelSize = kFontPixelSize) {
-    QFont font = FormFont(pixelSize);
-    font.setBold(true);
-    return font;
-}
-
-// The largest pixel size, from the font's own down to kSmallestPixelSize, at which the
-// text starting at `left` ends by `right`.
-int FittingPixelSize(QFont font, const QString& text, int left, int right) {
-    int size = font.pixelSize();
-    for (; size > kSmallestPixelSize; --size) {
-        font.setPixelSize(size);
-        if (left + QFontMetrics(font).boundingRect(text).right() < right) {
-            break;
-        }
-    }
-    return size;
-}
-
-// The links' grey, darker than the design's (114, 114, 114) so that it reads on the
-// picture's beige at a contrast of 4.7 : 1.
-const QColor kLinkGrey(102, 102, 102);
-
-// Link looks: grey, underlined while the pointer is away.
-TLinkFont LinkFont(bool underline, int pixelSize) {
-    QFont font = FormFont(pixelSize);
-    font.setUnderline(underline);
-    return {font, kLinkGrey};
-}
-
-// True when the text, drawn in the font, is wider than `width`.
-bool TooWide(const QFont& font, const QString& text, int width) {
-    return QFontMetrics(font).horizontalAdvance(text) > width;
-}
-
-// Lists draw their rows 13 pixels high, as laid out; a row whose text is wider than the
-// list shows the whole text as its tooltip.
-class TItemHeightDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), 13};
-    }
-
-    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override {
-        if (event->type() != QEvent::ToolTip || !index.isValid()) {
-            return QStyledItemDelegate::helpEvent(event, view, option, index);
-        }
-        const QString text = index.data(Qt::DisplayRole).toString();
-        if (QStyledItemDelegate::sizeHint(option, index).width() > view->viewport()->width()) {
-            QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
-        } else {
-            QToolTip::hideText();
-        }
-        return true;
-    }
-};
-
-// The phrase list's frame, made whole at fractional scales. There the list's inner part,
-// rounded out to whole device pixels, covers the pixels the style draws the frame's right
-// and bottom lines on; so the frame is drawn once more on the list's outermost device
-// pixels, which the inner part never reaches.
-class TListFrameStyle : public QProxyStyle {
-public:
-    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                       const QWidget* widget) const override {
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
-        const QTransform toDevice = painter->deviceTransform();
-        const qreal ratio = toDevice.m11();
-        if (element != PE_Frame || toDevice.isRotating() || ratio == std::floor(ratio)) {
-            return;
-        }
-        const QRectF device = toDevice.mapRect(QRectF(option->rect));
-        const QRect pixels(QPoint(qRound(device.left()), qRound(device.top())),
-                           QPoint(qRound(device.right()) - 1, qRound(device.bottom()) - 1));
-        const QRect edges[] = {
-            {pixels.left(), pixels.top(), pixels.width(), 1},
-            {pixels.left(), pixels.bottom(), pixels.width(), 1},
-            {pixels.left(), pixels.top(), 1, pixels.height()},
-            {pixels.right(), pixels.top(), 1, pixels.height()},
-        };
-        const QTransform toLogical = toDevice.inverted();
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing, false);
-        for (const QRect& edge : edges) {
-            painter->fillRect(toLogical.mapRect(QRectF(edge)),
-                              option->palette.color(QPalette::Mid));
-        }
-        painter->restore();
-    }
-};
-
-// The window's look is its picture, which is light whatever the desktop's colours:
-// dark text on it, light fields with dark text, a selection in the title's blue.
-QPalette FormPalette() {
-    const QColor beige(236, 233, 216);
-    const QColor text(0, 0, 0);
-    const QColor grey(109, 109, 109);
-    QPalette palette(QColor(244, 242, 234), beige);
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::WindowText, text);
-        palette.setColor(group, QPalette::Text, text);
-        palette.setColor(group, QPalette::ButtonText, text);
-        palette.setColor(group, QPalette::Base, Qt::white);
-        palette.setColor(group, QPalette::AlternateBase, QColor(247, 246, 240));
-        palette.setColor(group, QPalette::Highlight, QColor(38, 90, 190));
-        palette.setColor(group, QPalette::HighlightedText, Qt::white);
-        palette.setColor(group, QPalette::PlaceholderText, grey);
-        palette.setColor(group, QPalette::Link, kLinkGrey);
-    }
-    for (const QPalette::ColorRole role :
-         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        palette.setColor(QPalette::Disabled, role, grey);
-    }
-    palette.setColor(QPalette::Disabled, QPalette::Base, beige);
-    return palette;
-}
 
 QRgb ToRgb(TColor color) {
     return qRgb(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),

@@ -1,0 +1,120 @@
+#include "uFormLook.h"
+
+#include <QAbstractItemView>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+#include <cmath>
+
+namespace {
+
+// A label's font shrinks down to this size, and no further, to keep its text in the window.
+constexpr int kSmallestPixelSize = 9;
+
+const QColor kLinkGrey(102, 102, 102);
+
+} // namespace
+
+QFont FormFont(int pixelSize) {
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+QFont BoldFont(int pixelSize) {
+    QFont font = FormFont(pixelSize);
+    font.setBold(true);
+    return font;
+}
+
+int FittingPixelSize(QFont font, const QString& text, int left, int right) {
+    int size = font.pixelSize();
+    for (; size > kSmallestPixelSize; --size) {
+        font.setPixelSize(size);
+        if (left + QFontMetrics(font).boundingRect(text).right() < right) {
+            break;
+        }
+    }
+    return size;
+}
+
+TLinkFont LinkFont(bool underline, int pixelSize) {
+    QFont font = FormFont(pixelSize);
+    font.setUnderline(underline);
+    return {font, kLinkGrey};
+}
+
+bool TooWide(const QFont& font, const QString& text, int width) {
+    return QFontMetrics(font).horizontalAdvance(text) > width;
+}
+
+QSize TItemHeightDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), 13};
+}
+
+bool TItemHeightDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                    const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip || !index.isValid()) {
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (QStyledItemDelegate::sizeHint(option, index).width() > view->viewport()->width()) {
+        QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+    } else {
+        QToolTip::hideText();
+    }
+    return true;
+}
+
+void TListFrameStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                                    QPainter* painter, const QWidget* widget) const {
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    const QTransform toDevice = painter->deviceTransform();
+    const qreal ratio = toDevice.m11();
+    if (element != PE_Frame || toDevice.isRotating() || ratio == std::floor(ratio)) {
+        return;
+    }
+    const QRectF device = toDevice.mapRect(QRectF(option->rect));
+    const QRect pixels(QPoint(qRound(device.left()), qRound(device.top())),
+                       QPoint(qRound(device.right()) - 1, qRound(device.bottom()) - 1));
+    const QRect edges[] = {
+        {pixels.left(), pixels.top(), pixels.width(), 1},
+        {pixels.left(), pixels.bottom(), pixels.width(), 1},
+        {pixels.left(), pixels.top(), 1, pixels.height()},
+        {pixels.right(), pixels.top(), 1, pixels.height()},
+    };
+    const QTransform toLogical = toDevice.inverted();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    for (const QRect& edge : edges) {
+        painter->fillRect(toLogical.mapRect(QRectF(edge)), option->palette.color(QPalette::Mid));
+    }
+    painter->restore();
+}
+
+QPalette FormPalette() {
+    const QColor beige(236, 233, 216);
+    const QColor text(0, 0, 0);
+    const QColor grey(109, 109, 109);
+    QPalette palette(QColor(244, 242, 234), beige);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::WindowText, text);
+        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::ButtonText, text);
+        palette.setColor(group, QPalette::Base, Qt::white);
+        palette.setColor(group, QPalette::AlternateBase, QColor(247, 246, 240));
+        palette.setColor(group, QPalette::Highlight, QColor(38, 90, 190));
+        palette.setColor(group, QPalette::HighlightedText, Qt::white);
+        palette.setColor(group, QPalette::PlaceholderText, grey);
+        palette.setColor(group, QPalette::Link, kLinkGrey);
+    }
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, grey);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Base, beige);
+    return palette;
+}
