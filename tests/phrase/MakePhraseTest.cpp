@@ -1,9 +1,8 @@
 #include "uPhrases.h"
 
+#include "LiteralPhrase.h"
 #include "PhraseTestUtil.h"
 
-#include "StoreOpener.h"
-#include "Utcoolini.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -142,31 +141,6 @@ TEST_F(MakePhraseTest, HugeSlotCountGivesTheSamePhraseQuickly) {
 }
 
 namespace {
-
-// The slot loop exactly as written: every slot number in turn, through the store.
-std::string LiteralPhrase(const std::string& baseFile, std::int32_t kind, TRandomSource& random) {
-    TCoolIni ini = OpenStore(baseFile);
-    const std::int32_t slots = ini.ReadInteger(std::to_string(kind), "Count", 0);
-    std::string phrase;
-    for (std::int32_t slot = 1; slot <= slots; ++slot) {
-        const std::string section = std::to_string(kind) + "." + std::to_string(slot);
-        const std::int32_t count = ini.ReadInteger(section, "Count", 0);
-        const std::int32_t index = count != 0 ? random.DrawRandom() % count : 0;
-        phrase += ini.ReadString(section, std::to_string(index + 1), "");
-    }
-    return phrase;
-}
-
-// The catalogue loop exactly as written.
-std::vector<std::string> LiteralNames(const std::string& baseFile) {
-    TCoolIni ini = OpenStore(baseFile);
-    const std::int32_t kinds = ini.ReadInteger("Config", "Count", 0);
-    std::vector<std::string> names;
-    for (std::int32_t kind = 1; kind <= kinds; ++kind) {
-        names.push_back(ini.ReadString(std::to_string(kind), "name", kNoName));
-    }
-    return names;
-}
 
 // Gaps, duplicates, sections out of order, look-alike names and counts past the
 // last slot, so that any read skipped or added shows in the texts or the draws.
