@@ -12,6 +12,10 @@
 // A limit stops a loop early, for counts such as 2147483647 that would take billions of
 // rounds; what a stopped loop gives is the start of what the whole loop would give.
 
+// A seed whose first draw is 2147483647, the largest a draw can be: against a count of
+// -2147483648 it picks the one alternative whose number lies past the 32-bit range.
+inline constexpr std::uint32_t kLargestDrawSeed = 1262181733;
+
 // The phrase of kind `kind`: for slot 1..min(slot count, maxSlots), one draw when the
 // slot's count is not 0, and the text of the drawn alternative appended. `slotCount`,
 // when given, receives the slot count as read, so a caller can tell a stopped loop.
