@@ -92,7 +92,8 @@ std::string MakePhrase(const std::string& baseFile, std::int32_t kind, TRandomSo
         const std::int32_t count = ini.ReadInteger(section, kCountKey, 0);
         // The draw is never negative, so the remainder is 0..|count|-1 for either sign.
         const std::int32_t index = count != 0 ? random.DrawRandom() % count : 0;
-        phrase += ini.ReadString(section, std::to_string(index + 1), "");
+        // A count of -2147483648 allows index 2147483647, whose key lies past the int range.
+        phrase += ini.ReadString(section, std::to_string(std::int64_t{index} + 1), "");
     }
     return phrase;
 }

@@ -99,6 +99,21 @@ TEST_F(MakePhraseTest, SeedOneGivesAlternativesTenFiveSeven) {
     EXPECT_EQ(phrases, (std::vector<std::string>{"10", "5", "7"}));
 }
 
+// The lowest count lets the largest draw stand as the index, 2147483647; the key after
+// it, 2147483648, lies one past the int range and must not wrap to -2147483648.
+TEST_F(MakePhraseTest, LargestDrawOnTheLowestCountReadsKeyPastTheIntRange) {
+    FRandom.SeedRandom(kLargestDrawSeed);
+    ASSERT_EQ(FRandom.DrawRandom(), 2147483647);
+    const std::string base = "[1]\nCount=1\n[1.1]\nCount=-2147483648\n"
+                             "1=first\n-2147483648=wrapped\n2147483648=last\n";
+    FRandom.SeedRandom(kLargestDrawSeed);
+    EXPECT_EQ(Make(base, 1), "last");
+    EXPECT_EQ(FRandom.State(), StateAfter(kLargestDrawSeed, 1));
+    TRandomSource literal;
+    literal.SeedRandom(kLargestDrawSeed);
+    EXPECT_EQ(LiteralPhrase(FBase, 1, literal), "last");
+}
+
 TEST_F(MakePhraseTest, KindZeroReadsSectionZero) {
     EXPECT_EQ(Make("[1]\nCount=1\n[1.1]\nCount=1\n1=a\n", 0), "");
     EXPECT_EQ(FRandom.State(), StateAfter(1, 0));

@@ -17,7 +17,7 @@ std::string LiteralPhrase(const std::string& baseFile, std::int32_t kind, TRando
         const std::string section = std::to_string(kind) + "." + std::to_string(slot);
         const std::int32_t count = ini.ReadInteger(section, "Count", 0);
         const std::int32_t index = count != 0 ? random.DrawRandom() % count : 0;
-        phrase += ini.ReadString(section, std::to_string(index + 1), "");
+        phrase += ini.ReadString(section, std::to_string(std::int64_t{index} + 1), "");
     }
     return phrase;
 }
