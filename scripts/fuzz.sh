@@ -1,20 +1,46 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (the fuzz preset, clang) and runs every one of them:
-#   scripts/fuzz.sh short          about a minute in all, for every test run; new inputs
-#                                  are thrown away, the kept corpus is left as it is
-#   scripts/fuzz.sh long [RUNS]    RUNS executions of each target (default 10 000 000),
-#                                  then each kept corpus is minimised again together with
-#                                  what the run found (-merge=1) and replaced by the result
+#   scripts/fuzz.sh short [TARGET...]        about a minute in all, for every test run;
+#                                            new inputs are thrown away, the kept corpus
+#                                            is left as it is
+#   scripts/fuzz.sh long [RUNS [TARGET...]]  RUNS executions of each target (default
+#                                            10 000 000), then each kept corpus is
+#                                            minimised again together with what the run
+#                                            found (-merge=1) and replaced by the result
+# Without TARGETs every target runs: store, strtoint, phrase, save.
 # Each target starts from its kept corpus, fuzz/corpus/<target>/. Its findings, kept in
 # fuzz/regressions/<target>/, are replayed first, every time; the test build replays
 # both folders too. A new finding is written to build/fuzz/artifacts/.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root=$PWD
+usage() {
+  echo "usage: $0 short [TARGET...] | long [RUNS [TARGET...]]" >&2
+  exit 2
+}
+all_targets=(store strtoint phrase save)
 mode=${1:-short}
-runs=${2:-10000000}
+shift || true
+runs=10000000
+case "$mode" in
+  short) ;;
+  long)
+    if [ $# -gt 0 ]; then
+      runs=$1
+      shift
+    fi
+    ;;
+  *) usage ;;
+esac
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  targets=("${all_targets[@]}")
+fi
+[[ $runs =~ ^[0-9]+$ ]] || usage
+for target in "${targets[@]}"; do
+  [[ " ${all_targets[*]} " == *" $target "* ]] || usage
+done
 
-targets=(store strtoint phrase save)
 # The store reads whole bases, so its inputs may be large; a phrase base needs far less
 # to reach every rule, and a larger one only slows each of its many reads.
 declare -A max_len=([store]=65536 [strtoint]=64 [phrase]=4096 [save]=4096)
@@ -22,11 +48,6 @@ declare -A max_len=([store]=65536 [strtoint]=64 [phrase]=4096 [save]=4096)
 declare -A dict=([store]=base [phrase]=base)
 # Seconds of a short run; about a minute in all.
 declare -A short_seconds=([store]=20 [strtoint]=8 [phrase]=22 [save]=10)
-
-case "$mode" in
-  short | long) ;;
-  *) echo "usage: $0 short | long [RUNS]" >&2; exit 2 ;;
-esac
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j2 --target "${targets[@]/%/_fuzz}"
@@ -73,17 +94,17 @@ for target in "${targets[@]}"; do
   before="$(files "$corpus") files, $(kib "$corpus") KiB"
   fuzz "$target" -runs="$runs" -print_final_stats=1 "$work/$target/new" "$corpus" 2>&1 |
     tee "$work/$target/log"
+  fuzzed=$((SECONDS - start))
   mkdir "$work/$target/min"
   fuzz "$target" -merge=1 "$work/$target/min" "$corpus" "$work/$target/new" 2>&1 | tail -n 2
   find "$corpus" -type f -delete
   cp "$work/$target/min"/* "$corpus"/
-  elapsed=$((SECONDS - start))
 
   log=$work/$target/log
-  figure() { sed -n "s/^stat::$1: *//p" "$log"; }
-  coverage=$(grep -E '^#[0-9]+ +DONE ' "$log" | grep -oE 'cov: [0-9]+ ft: [0-9]+' || true)
-  summary+=("$target: $(figure number_of_executed_units) executions, $(figure average_exec_per_sec) exec/s, \
-$coverage, corpus $before -> $(files "$corpus") files, $(kib "$corpus") KiB, ${elapsed}s")
+  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  coverage=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | grep -oE 'cov: [0-9]+ ft: [0-9]+' || true)
+  summary+=("$target: $executions executions in ${fuzzed}s ($((executions / (fuzzed > 0 ? fuzzed : 1))) exec/s), \
+$coverage, corpus $before -> $(files "$corpus") files, $(kib "$corpus") KiB after $((SECONDS - start - fuzzed))s of merging")
 done
 
 if [ "$mode" = long ]; then
