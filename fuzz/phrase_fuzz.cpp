@@ -19,6 +19,7 @@ namespace {
 // checked on its first kLiteralLimit kinds or slots only.
 constexpr std::int32_t kLiteralLimit = 256;
 
+// Kinds of the catalogue pressed, from kind 1 on.
 constexpr std::int32_t kPressedKinds = 4;
 
 void CheckCatalogue(const std::string& base, const TCatalogue& catalogue) {
