@@ -1,27 +1,15 @@
 // Feeds arbitrary bytes to the INI store as a file and reads back every
 // section and key that the bytes seem to name, plus some that are absent.
+#include "FuzzSupport.h"
 #include "Utcoolini.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-// The file the store reads; one per process, removed when the process ends.
-const std::string& ScratchFile() {
-    static const std::string path = [] {
-        std::string name = "/dev/shm/kvirlan-store-fuzz-" + std::to_string(::getpid()) + ".ini";
-        std::atexit([] { std::remove(ScratchFile().c_str()); });
-        return name;
-    }();
-    return path;
-}
 
 struct TLookup {
     std::string Section;
@@ -55,11 +43,9 @@ std::vector<TLookup> CollectLookups(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    // A run that cannot write its input would test nothing: stop loudly.
-    FILE* out = std::fopen(ScratchFile().c_str(), "wb");
-    if (out == nullptr || std::fwrite(data, 1, size, out) != size || std::fclose(out) != 0) {
-        __builtin_trap();
-    }
+    static const std::string file = ScratchDir().File("store.ini");
+    // Throws when it cannot: a run that cannot stage its input would test nothing.
+    WriteBytes(file, text);
     std::vector<TLookup> lookups = CollectLookups(text);
     for (const char* absent : {"", "Config", "Count", "1", "1.1", "absent"}) {
         lookups.push_back({absent, "Count"});
@@ -67,16 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     for (const bool ignoreCase : {true, false}) {
-        TCoolIni store(ScratchFile(), true, false, ignoreCase);
+        TCoolIni store(file, true, false, ignoreCase);
         std::size_t total = 0;
         for (const TLookup& lookup : lookups) {
             total += store.ReadString(lookup.Section, lookup.Key, "default").size();
             total +=
                 static_cast<std::size_t>(store.ReadInteger(lookup.Section, lookup.Key, -1) & 1);
         }
-        if (total == static_cast<std::size_t>(-1)) {
-            __builtin_trap();
-        }
+        // Keeps the reads from being optimised away.
+        Require(total != static_cast<std::size_t>(-1));
     }
     return 0;
 }

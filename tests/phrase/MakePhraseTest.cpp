@@ -1,9 +1,8 @@
 #include "uPhrases.h"
 
+#include "LiteralPhrase.h"
 #include "PhraseTestUtil.h"
 
-#include "StoreOpener.h"
-#include "Utcoolini.h"
 #include <gtest/gtest.h>
 
 #include "uCodePage.h"
@@ -73,16 +72,15 @@ TEST_F(MakePhraseTest, SlotCountDecidesDrawAndKey) {
 // this seed) once made index + 1 overflow; the key wraps to -2147483648, so a
 // base read the same as before, and the sanitizer build finds no overflow.
 TEST_F(MakePhraseTest, LowestSlotCountPicksTheWrappedKeyWithoutOverflow) {
-    constexpr std::uint32_t kSeedDrawingTheLargest = 1262181733;
     TRandomSource probe;
-    probe.SeedRandom(kSeedDrawingTheLargest);
+    probe.SeedRandom(kLargestDrawSeed);
     ASSERT_EQ(probe.DrawRandom(), 2147483647);
     for (const char* count : {"-2147483648", "$80000000"}) {
-        FRandom.SeedRandom(kSeedDrawingTheLargest);
+        FRandom.SeedRandom(kLargestDrawSeed);
         const std::string base = std::string("[1]\nCount=1\n[1.1]\nCount=") + count +
                                  "\n1=first\n2147483647=last\n-2147483648=wrapped\n";
         EXPECT_EQ(Make(base, 1), "wrapped") << count;
-        EXPECT_EQ(FRandom.State(), StateAfter(kSeedDrawingTheLargest, 1)) << count;
+        EXPECT_EQ(FRandom.State(), StateAfter(kLargestDrawSeed, 1)) << count;
     }
 }
 
@@ -161,33 +159,6 @@ TEST_F(MakePhraseTest, HugeSlotCountGivesTheSamePhraseQuickly) {
 }
 
 namespace {
-
-// The slot loop exactly as written: every slot number in turn, through the store.
-std::string LiteralPhrase(const std::string& baseFile, std::int32_t kind, TRandomSource& random) {
-    TCoolIni ini = OpenStore(baseFile);
-    const std::int32_t slots = ini.ReadInteger(std::to_string(kind), "Count", 0);
-    std::string phrase;
-    for (std::int32_t slot = 1; slot <= slots; ++slot) {
-        const std::string section = std::to_string(kind) + "." + std::to_string(slot);
-        const std::int32_t count = ini.ReadInteger(section, "Count", 0);
-        const std::int32_t index = count != 0 ? random.DrawRandom() % count : 0;
-        // index + 1 as a 32-bit sum, which wraps for the count -2147483648.
-        const auto key = static_cast<std::int32_t>(static_cast<std::uint32_t>(index) + 1u);
-        phrase += ini.ReadString(section, std::to_string(key), "");
-    }
-    return phrase;
-}
-
-// The catalogue loop exactly as written.
-std::vector<std::string> LiteralNames(const std::string& baseFile) {
-    TCoolIni ini = OpenStore(baseFile);
-    const std::int32_t kinds = ini.ReadInteger("Config", "Count", 0);
-    std::vector<std::string> names;
-    for (std::int32_t kind = 1; kind <= kinds; ++kind) {
-        names.push_back(ini.ReadString(std::to_string(kind), "name", kNoName));
-    }
-    return names;
-}
 
 // Gaps, duplicates, sections out of order, look-alike names and counts past the
 // last slot, so that any read skipped or added shows in the texts or the draws.

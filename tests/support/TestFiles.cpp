@@ -5,8 +5,8 @@
 #include <iterator>
 #include <stdexcept>
 
-TTempDir::TTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kvirlan-test-XXXXXX").string();
+TTempDir::TTempDir(const std::filesystem::path& parent) {
+    std::string pattern = (parent / "kvirlan-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot create a temporary directory");
     }

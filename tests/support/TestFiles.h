@@ -7,7 +7,8 @@
 // A fresh temporary directory for one test, removed with everything in it.
 class TTempDir {
 public:
-    TTempDir();
+    // Made inside `parent`, the system's temporary folder unless told otherwise.
+    explicit TTempDir(const std::filesystem::path& parent = std::filesystem::temp_directory_path());
     ~TTempDir();
     TTempDir(const TTempDir&) = delete;
     TTempDir& operator=(const TTempDir&) = delete;

@@ -1,0 +1,69 @@
+// Feeds arbitrary bytes to the phrase layer as a dictionary base: the catalogue, then
+// one press of each of several kinds from one seeded source, each checked against the
+// rule's literal loops (tests/support/LiteralPhrase.h). Every press and every literal
+// loop reads the file afresh, so the kinds pressed are few.
+#include "FuzzSupport.h"
+#include "LiteralPhrase.h"
+#include "uPhrases.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// Rounds the literal loops run; a count above it (2147483647 is one typo away) is
+// checked on its first kLiteralLimit kinds or slots only.
+constexpr std::int32_t kLiteralLimit = 256;
+
+// Kinds of the catalogue pressed, from kind 1 on.
+constexpr std::int32_t kPressedKinds = 4;
+
+void CheckCatalogue(const std::string& base, const TCatalogue& catalogue) {
+    std::int32_t kinds = 0;
+    const std::vector<std::string> literal = LiteralNames(base, kLiteralLimit, &kinds);
+    Require(catalogue.KindCount == kinds);
+    Require(catalogue.Names.size() ==
+            static_cast<std::size_t>(std::clamp(kinds, 0, kMaxCatalogue)));
+    Require(std::equal(literal.begin(), literal.end(), catalogue.Names.begin()));
+}
+
+// Presses kinds -1, 0, the first kinds of the catalogue and the one after its last.
+void CheckPresses(const std::string& base, std::int32_t entries) {
+    std::vector<std::int32_t> kinds = {-1, 0};
+    for (std::int32_t kind = 1; kind <= std::min(entries, kPressedKinds); ++kind) {
+        kinds.push_back(kind);
+    }
+    kinds.push_back(entries + 1);
+
+    TRandomSource random;
+    // The first slot that draws meets the far end of the range of alternative numbers.
+    random.SeedRandom(kLargestDrawSeed);
+    for (const std::int32_t kind : kinds) {
+        TRandomSource literal = random;
+        const std::string phrase = MakePhrase(base, kind, random);
+        std::int32_t slots = 0;
+        const std::string expected = LiteralPhrase(base, kind, literal, kLiteralLimit, &slots);
+        if (slots <= kLiteralLimit) {
+            Require(phrase == expected);
+            Require(random.State() == literal.State());
+        } else {
+            Require(phrase.starts_with(expected));
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::string base = ScratchDir().File("base.kvl");
+    // Throws when it cannot: a run that cannot stage its input would test nothing.
+    WriteBytes(base, std::string_view(reinterpret_cast<const char*>(data), size));
+    const TCatalogue catalogue = ReadCatalogue(base);
+    CheckCatalogue(base, catalogue);
+    CheckPresses(base, static_cast<std::int32_t>(catalogue.Names.size()));
+    return 0;
+}
