@@ -1,9 +1,11 @@
 // Feeds arbitrary bytes to the phrase layer as a dictionary base: the catalogue, then
 // one press of each of several kinds from one seeded source, each checked against the
-// rule's literal loops (tests/support/LiteralPhrase.h). Every press and every literal
-// loop reads the file afresh, so the kinds pressed are few.
+// rule's literal loops (tests/support/LiteralPhrase.h), and the same kinds planned as
+// the command line plans a whole base. The file is read once for the program's side and
+// once for the literal side; each press puts the cursor back, which reads as a fresh store.
 #include "FuzzSupport.h"
 #include "LiteralPhrase.h"
+#include "StoreOpener.h"
 #include "uPhrases.h"
 
 #include <algorithm>
@@ -22,9 +24,9 @@ constexpr std::int32_t kLiteralLimit = 256;
 // Kinds of the catalogue pressed, from kind 1 on.
 constexpr std::int32_t kPressedKinds = 4;
 
-void CheckCatalogue(const std::string& base, const TCatalogue& catalogue) {
+void CheckCatalogue(TCoolIni& literalBase, const TCatalogue& catalogue) {
     std::int32_t kinds = 0;
-    const std::vector<std::string> literal = LiteralNames(base, kLiteralLimit, &kinds);
+    const std::vector<std::string> literal = LiteralNames(literalBase, kLiteralLimit, &kinds);
     Require(catalogue.KindCount == kinds);
     Require(catalogue.Names.size() ==
             static_cast<std::size_t>(std::clamp(kinds, 0, kMaxCatalogue)));
@@ -32,7 +34,7 @@ void CheckCatalogue(const std::string& base, const TCatalogue& catalogue) {
 }
 
 // Presses kinds -1, 0, the first kinds of the catalogue and the one after its last.
-void CheckPresses(const std::string& base, std::int32_t entries) {
+void CheckPresses(TCoolIni& base, TCoolIni& literalBase, std::int32_t entries) {
     std::vector<std::int32_t> kinds = {-1, 0};
     for (std::int32_t kind = 1; kind <= std::min(entries, kPressedKinds); ++kind) {
         kinds.push_back(kind);
@@ -42,11 +44,18 @@ void CheckPresses(const std::string& base, std::int32_t entries) {
     TRandomSource random;
     // The first slot that draws meets the far end of the range of alternative numbers.
     random.SeedRandom(kLargestDrawSeed);
+    const TSectionNumbers numbers(base);
     for (const std::int32_t kind : kinds) {
         TRandomSource literal = random;
+        TRandomSource planned = random;
+        base.ResetCursor();
         const std::string phrase = MakePhrase(base, kind, random);
+        base.ResetCursor();
+        Require(MakePhrase(PlanKind(base, numbers, kind), planned) == phrase);
+        Require(planned.State() == random.State());
         std::int32_t slots = 0;
-        const std::string expected = LiteralPhrase(base, kind, literal, kLiteralLimit, &slots);
+        const std::string expected =
+            LiteralPhrase(literalBase, kind, literal, kLiteralLimit, &slots);
         if (slots <= kLiteralLimit) {
             Require(phrase == expected);
             Require(random.State() == literal.State());
@@ -62,8 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string base = ScratchDir().File("base.kvl");
     // Throws when it cannot: a run that cannot stage its input would test nothing.
     WriteBytes(base, std::string_view(reinterpret_cast<const char*>(data), size));
-    const TCatalogue catalogue = ReadCatalogue(base);
-    CheckCatalogue(base, catalogue);
-    CheckPresses(base, static_cast<std::int32_t>(catalogue.Names.size()));
+    TCoolIni store = OpenBase(base);
+    TCoolIni literalStore = OpenStore(base);
+    const TCatalogue catalogue = ReadCatalogue(store);
+    CheckCatalogue(literalStore, catalogue);
+    CheckPresses(store, literalStore, static_cast<std::int32_t>(catalogue.Names.size()));
     return 0;
 }

@@ -100,20 +100,15 @@ TCatalogue ReadCatalogue(TCoolIni& ini) {
     if (entries < 1) {
         return catalogue;
     }
-    catalogue.Names.reserve(static_cast<std::size_t>(entries));
-    catalogue.Sections.reserve(static_cast<std::size_t>(entries));
-    const std::vector<std::int32_t> present = PresentNumbers(ini, "", entries);
-    auto next = present.begin();
-    for (std::int32_t kind = 1; kind <= entries; ++kind) {
-        if (next != present.end() && *next == kind) {
-            const std::string section = std::to_string(kind);
-            catalogue.Names.push_back(ini.ReadString(section, kNameKey, kNoName));
-            catalogue.Sections.push_back(ini.FindKey(section, kNameKey).Section);
-            ++next;
-        } else {
-            catalogue.Names.emplace_back(kNoName);
-            catalogue.Sections.push_back(-1);
-        }
+    // Most entries of a large count name no kind present: fill them in one go and
+    // read only the kinds whose sections exist.
+    catalogue.Names.assign(static_cast<std::size_t>(entries), std::string(kNoName));
+    catalogue.Sections.assign(static_cast<std::size_t>(entries), -1);
+    for (const std::int32_t kind : PresentNumbers(ini, "", entries)) {
+        const std::string section = std::to_string(kind);
+        const auto entry = static_cast<std::size_t>(kind - 1);
+        catalogue.Names[entry] = ini.ReadString(section, kNameKey, kNoName);
+        catalogue.Sections[entry] = ini.FindKey(section, kNameKey).Section;
     }
     return catalogue;
 }

@@ -8,6 +8,12 @@
 std::string LiteralPhrase(const std::string& baseFile, std::int32_t kind, TRandomSource& random,
                           std::int32_t maxSlots, std::int32_t* slotCount) {
     TCoolIni ini = OpenStore(baseFile);
+    return LiteralPhrase(ini, kind, random, maxSlots, slotCount);
+}
+
+std::string LiteralPhrase(TCoolIni& ini, std::int32_t kind, TRandomSource& random,
+                          std::int32_t maxSlots, std::int32_t* slotCount) {
+    ini.ResetCursor();
     const std::int32_t slots = ini.ReadInteger(std::to_string(kind), "Count", 0);
     if (slotCount != nullptr) {
         *slotCount = slots;
@@ -27,6 +33,12 @@ std::string LiteralPhrase(const std::string& baseFile, std::int32_t kind, TRando
 std::vector<std::string> LiteralNames(const std::string& baseFile, std::int32_t maxKinds,
                                       std::int32_t* kindCount) {
     TCoolIni ini = OpenStore(baseFile);
+    return LiteralNames(ini, maxKinds, kindCount);
+}
+
+std::vector<std::string> LiteralNames(TCoolIni& ini, std::int32_t maxKinds,
+                                      std::int32_t* kindCount) {
+    ini.ResetCursor();
     const std::int32_t kinds = ini.ReadInteger("Config", "Count", 0);
     if (kindCount != nullptr) {
         *kindCount = kinds;

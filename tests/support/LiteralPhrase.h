@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Utcoolini.h"
 #include "uRandom.h"
 
 #include <cstdint>
@@ -8,7 +9,8 @@
 #include <vector>
 
 // The program's loops over the base exactly as the rule words them, every number in turn
-// through a fresh store, for differential checks of the phrase layer's quicker walks.
+// through a fresh store (or a given one with its cursor put back, which reads the same),
+// for differential checks of the phrase layer's quicker walks.
 // A limit stops a loop early, for counts such as 2147483647 that would take billions of
 // rounds; what a stopped loop gives is the start of what the whole loop would give.
 
@@ -22,10 +24,16 @@ inline constexpr std::uint32_t kLargestDrawSeed = 1262181733;
 std::string LiteralPhrase(const std::string& baseFile, std::int32_t kind, TRandomSource& random,
                           std::int32_t maxSlots = std::numeric_limits<std::int32_t>::max(),
                           std::int32_t* slotCount = nullptr);
+std::string LiteralPhrase(TCoolIni& base, std::int32_t kind, TRandomSource& random,
+                          std::int32_t maxSlots = std::numeric_limits<std::int32_t>::max(),
+                          std::int32_t* slotCount = nullptr);
 
 // The catalogue's names: for kind 1..min(kind count, maxKinds), its name or kNoName.
 // `kindCount`, when given, receives the kind count as read.
 std::vector<std::string>
 LiteralNames(const std::string& baseFile,
              std::int32_t maxKinds = std::numeric_limits<std::int32_t>::max(),
+             std::int32_t* kindCount = nullptr);
+std::vector<std::string>
+LiteralNames(TCoolIni& base, std::int32_t maxKinds = std::numeric_limits<std::int32_t>::max(),
              std::int32_t* kindCount = nullptr);
