@@ -5,6 +5,7 @@
 // interleaved and the table at the end divides medians of the same run.
 
 #include "BaseGenerator.h"
+#include "BenchMain.h"
 #include "TestFiles.h"
 #include "Utcoolini.h"
 #include "uBaseCheck.h"
@@ -31,6 +32,31 @@ constexpr char kCli[] = KVIRLAN_CLI;
 constexpr char kSampleBase[] = KVIRLAN_SAMPLE_BASE;
 constexpr char kPhrases[] = "1000000";
 
+// Starts a program with its standard output on fd and its standard error dropped; its
+// pid, or -1.
+pid_t Spawn(const std::vector<std::string>& command, int fd) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& word : command) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+// The exit status of a program Spawn started, or -1.
+int Wait(pid_t pid) {
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status)
+                                                                             : -1;
+}
+
 // The bases and the floor's file, in a temporary directory that lives for the run.
 class TFiles {
 public:
@@ -40,33 +66,13 @@ public:
         FSame = FDirectory.File("same-bytes.txt");
         // The very bytes make writes, for cat to copy.
         const int fd = ::open(FSame.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        Run({kCli, "make", "--count", kPhrases, "--seed", "1", "--base", kSampleBase}, fd);
+        Wait(Spawn({kCli, "make", "--count", kPhrases, "--seed", "1", "--base", kSampleBase}, fd));
         ::close(fd);
     }
 
     const std::string& Large() const { return FLarge; }
     const std::string& Output() const { return FOutput; }
     const std::string& Same() const { return FSame; }
-
-    // Runs a program with its standard output on fd; its exit status, or -1.
-    static int Run(const std::vector<std::string>& command, int fd) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        std::vector<char*> argv;
-        for (const std::string& word : command) {
-            argv.push_back(const_cast<char*>(word.c_str()));
-        }
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)
-                   ? WEXITSTATUS(status)
-                   : -1;
-    }
 
 private:
     TTempDir FDirectory;
@@ -87,7 +93,7 @@ bool RunInto(const std::vector<std::string>& command, TSink sink) {
     if (sink == TSink::File) {
         const int fd =
             ::open(Files().Output().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        const bool ran = TFiles::Run(command, fd) == 0;
+        const bool ran = Wait(Spawn(command, fd)) == 0;
         ::close(fd);
         return ran;
     }
@@ -95,26 +101,13 @@ bool RunInto(const std::vector<std::string>& command, TSink sink) {
     if (::pipe2(ends, O_CLOEXEC) != 0) {
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& word : command) {
-        argv.push_back(const_cast<char*>(word.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = Spawn(command, ends[1]);
     ::close(ends[1]);
     static std::array<char, 1 << 16> buffer;
     while (::read(ends[0], buffer.data(), buffer.size()) > 0) {
     }
     ::close(ends[0]);
-    int status = 0;
-    return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
+    return Wait(pid) == 0;
 }
 
 void BM_Make(benchmark::State& state, TSink sink) {
@@ -231,19 +224,16 @@ void Register() {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
-        return 1;
-    }
-    Files();
-    Register();
     TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
+    const int status = RunInterleaved(
+        argc, argv,
+        [] {
+            Files();
+            Register();
+        },
+        reporter);
+    if (status == 0) {
+        reporter.PrintRatios();
+    }
+    return status;
 }

@@ -7,6 +7,7 @@
 // other work slows the store and its floor alike.
 
 #include "BaseGenerator.h"
+#include "BenchMain.h"
 #include "PeakMemory.h"
 #include "StoreOpener.h"
 #include "TestFiles.h"
@@ -308,21 +309,16 @@ void Register() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Interleaving is what makes ratios of one run fair; a flag on the command
-    // line still wins, coming later.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave.data());
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
-        return 1;
-    }
-    Bases();
-    Register();
     TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
+    const int status = RunInterleaved(
+        argc, argv,
+        [] {
+            Bases();
+            Register();
+        },
+        reporter);
+    if (status == 0) {
+        reporter.PrintRatios();
+    }
+    return status;
 }
