@@ -8,6 +8,7 @@
 #include "uCodePage.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,30 @@ const char kTrickyBase[] = "[Config]\nCount=6\n"
                            "[4]\nname=four-late\n"
                            "[0]\nCount=1\n[0.1]\nCount=2\n1=z0\n2=z1\n";
 
+// `presses` presses of `kind` from each seed, made by make(random) and by the literal
+// loop over baseFile: the same phrases, and the same draws taken.
+template <typename TMake>
+testing::AssertionResult SamePressesAsTheLiteralLoop(const std::string& baseFile, std::int32_t kind,
+                                                     std::initializer_list<std::uint32_t> seeds,
+                                                     int presses, TMake make) {
+    for (const std::uint32_t seed : seeds) {
+        TRandomSource ours;
+        TRandomSource literal;
+        ours.SeedRandom(seed);
+        literal.SeedRandom(seed);
+        for (int press = 0; press < presses; ++press) {
+            const std::string phrase = make(ours);
+            const std::string expected = LiteralPhrase(baseFile, kind, literal);
+            if (phrase != expected || ours.State() != literal.State()) {
+                return testing::AssertionFailure()
+                       << "kind " << kind << " seed " << seed << " press " << press << ": \""
+                       << phrase << "\", the literal loop \"" << expected << "\"";
+            }
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST_F(MakePhraseTest, SkippingAbsentSlotsMatchesTheLiteralLoop) {
@@ -229,17 +254,9 @@ TEST_F(MakePhraseTest, APlanMakesThePressesOfFreshStores) {
     const TSectionNumbers numbers(ini);
     for (std::int32_t kind = -1; kind <= 5; ++kind) {
         const TKindPlan plan = PlanKind(ini, numbers, kind);
-        for (const std::uint32_t seed : {0u, 1u, 7u, 4294967295u}) {
-            TRandomSource ours;
-            TRandomSource literal;
-            ours.SeedRandom(seed);
-            literal.SeedRandom(seed);
-            for (int press = 0; press < 40; ++press) {
-                ASSERT_EQ(MakePhrase(plan, ours), LiteralPhrase(FBase, kind, literal))
-                    << "seed " << seed << " press " << press << " kind " << kind;
-                ASSERT_EQ(ours.State(), literal.State());
-            }
-        }
+        ASSERT_TRUE(SamePressesAsTheLiteralLoop(
+            FBase, kind, {0u, 1u, 7u, 4294967295u}, 40,
+            [&](TRandomSource& random) { return MakePhrase(plan, random); }));
     }
 }
 
@@ -261,16 +278,10 @@ TEST_F(MakePhraseTest, EveryCountPicksTheKeyOfTheLiteralLoop) {
         WriteBytes(FBase, base);
         TCoolIni ini = OpenBase(FBase);
         const TKindPlan plan = PlanKind(ini, 1);
-        for (const std::uint32_t seed : {1u, 1262181733u, 99u}) {
-            TRandomSource ours;
-            TRandomSource literal;
-            ours.SeedRandom(seed);
-            literal.SeedRandom(seed);
-            for (int press = 0; press < 300; ++press) {
-                ASSERT_EQ(MakePhrase(plan, ours), LiteralPhrase(FBase, 1, literal))
-                    << "count " << count << " seed " << seed << " press " << press;
-            }
-        }
+        ASSERT_TRUE(SamePressesAsTheLiteralLoop(
+            FBase, 1, {1u, kLargestDrawSeed, 99u}, 300,
+            [&](TRandomSource& random) { return MakePhrase(plan, random); }))
+            << "count " << count;
     }
 }
 
