@@ -55,16 +55,6 @@ struct TSectionUse {
                                                                                          : 0;
 }
 
-// True when some byte is 0x80 or above.
-[[gnu::always_inline]] inline bool HasHighByte(std::string_view text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // TextBytesOf, with the answer for most texts of a Windows-1251 base found right
 // here: its first byte beyond ASCII followed by no UTF-8 continuation byte.
 [[gnu::always_inline]] inline TTextBytes QuickTextBytes(std::string_view text) {
@@ -497,23 +487,21 @@ private:
                         " to trimming; put it in double quotes to keep " +
                         (trimmed.empty() || (start && end) ? "them" : "it"));
         }
-        CountEncoding(line, read, what);
+        CountEncoding(line.Number, read, what);
     }
 
     // Texts beyond ASCII, UTF-8 or not, for the check of mixed encodings.
-    [[gnu::always_inline]] void CountEncoding(const TCoolIni::TLine& line, std::string_view read,
+    [[gnu::always_inline]] void CountEncoding(std::int32_t number, std::string_view read,
                                               const TText& what) {
-        // While the whole base is UTF-8 so far, the text's line has passed already, and
-        // only a base that turns out not to be UTF-8 needs to know where its UTF-8 texts are.
+        // Only a base that is not UTF-8 needs to know where its UTF-8 texts are.
         if (FUtf8) {
-            FUtf8TextsBefore = FUtf8TextsBefore || HasHighByte(read);
             return;
         }
         switch (QuickTextBytes(read)) {
         case TTextBytes::Ascii:
             break;
         case TTextBytes::Utf8:
-            FUtf8Texts.push_back({line.Number, what});
+            FUtf8Texts.push_back({number, what});
             break;
         case TTextBytes::Other:
             ++FOtherTexts;
@@ -541,7 +529,7 @@ private:
             CheckText(line, {line.Section, number});
         } else {
             // No blank at either end: trimming leaves the value as written.
-            CountEncoding(line, Unquoted(written), {line.Section, number});
+            CountEncoding(line.Number, Unquoted(written), {line.Section, number});
         }
         return true;
     }
@@ -628,34 +616,88 @@ private:
         }
     }
 
-    void WalkLines() {
-        const std::size_t found = FFound.size();
-        WalkLinesOnce();
-        if (!FUtf8 && FUtf8TextsBefore) {
-            // Texts beyond ASCII came before the first line that is not UTF-8: walk again,
-            // knowing the base's encoding from the start, to tell which texts they were.
-            FFound.resize(found);
-            FKeys.Reset(-1, nullptr);
-            FUtf8Texts.clear();
-            FOtherTexts = 0;
-            FUtf8TextsBefore = false;
-            WalkLinesOnce();
+    // Whether the whole base is UTF-8 and, when it is not, its first line that is not.
+    // A line feed is no part of any UTF-8 form, so the text is UTF-8 when all its lines are.
+    void FindEncoding() {
+        const std::string_view text = FBase.Text();
+        if (IsValidUtf8(text)) {
+            return;
         }
-        ReportEncodings();
+        FUtf8 = false;
+        std::size_t begin = 0;
+        for (std::int32_t number = 1; begin <= text.size(); ++number) {
+            const std::size_t lf = std::min(text.find('\n', begin), text.size());
+            if (!IsValidUtf8(text.substr(begin, lf - begin))) {
+                FFirstNotUtf8 = number;
+                return;
+            }
+            begin = lf + 1;
+        }
     }
 
-    void WalkLinesOnce() {
-        const bool utf8 = FUtf8;
-        FBase.ForEachLine([&](const TCoolIni::TLine& line) {
-            if (FUtf8 && utf8 && !IsValidUtf8(line.Text)) {
-                FUtf8 = false;
-                FFirstNotUtf8 = line.Number;
-            }
-            if (!CommonLine(line)) {
-                OtherLine(line);
-            }
-        });
+    // CommonLine for a line not yet classified, of which only what tells the common
+    // line is found: one that starts with the digit of an alternative, holds "=", and
+    // has a value with no blank at either end. The walk takes the line from here when
+    // true, and then it has been checked; otherwise nothing has changed.
+    [[gnu::always_inline]] bool QuickLine(std::int32_t number, std::string_view text) {
+        if (!FKeys.Dense || text.empty() || text.front() < '1' || text.front() > '9') {
+            return false;
+        }
+        const char* const end = text.data() + text.size();
+        const char* const equals = SyntaxDetail::FindEquals<true>(text.data(), end);
+        if (equals == end || equals + 1 == end || IsTrimmedByte(equals[1]) ||
+            IsTrimmedByte(end[-1])) {
+            return false;
+        }
+        const std::uint64_t alternative = ShortKeyNumber(text.data(), equals);
+        if (alternative == 0 || alternative >= FKeys.Present.size() ||
+            FKeys.Present[alternative] != 0) {
+            return false;
+        }
+        FKeys.Present[alternative] = 1;
+        ++FKeys.PresentCount;
+        // No blank at either end: trimming leaves the value as written. Unquoted
+        // without a branch, as values in quotes and without come in no order.
+        const char* const value = equals + 1;
+        const std::size_t quotes = value[0] == '"' && end[-1] == '"' ? 1 : 0;
+        const char* const from = value + quotes;
+        const char* const to = std::max(from, end - quotes);
+        CountEncoding(number, std::string_view(from, static_cast<std::size_t>(to - from)),
+                      {FKeys.Section, alternative});
+        return true;
+    }
+
+    // KeyNumber of the key [begin, equals) that starts with a digit 1-9, in the
+    // store's text: the keys of up to 3 bytes, the numbers of most alternatives,
+    // without a loop, as their lengths change from line to line. The 2 bytes after
+    // the first may be read: "=" and what follows, or the text's padding.
+    [[gnu::always_inline]] static std::uint64_t ShortKeyNumber(const char* begin,
+                                                               const char* equals) {
+        const auto length = static_cast<std::size_t>(equals - begin);
+        if (length > 3) {
+            return KeyNumber(std::string_view(begin, length));
+        }
+        const unsigned first = static_cast<unsigned char>(begin[0]) - unsigned{'0'};
+        const unsigned second = static_cast<unsigned char>(begin[1]) - unsigned{'0'};
+        const unsigned third = static_cast<unsigned char>(begin[2]) - unsigned{'0'};
+        const bool digits = (length < 2 || second < 10) && (length < 3 || third < 10);
+        const unsigned value = length == 1   ? first
+                               : length == 2 ? first * 10 + second
+                                             : first * 100 + second * 10 + third;
+        return digits ? value : 0;
+    }
+
+    void WalkLines() {
+        FindEncoding();
+        FBase.ForEachLine(
+            [&](std::int32_t number, std::string_view text) { return QuickLine(number, text); },
+            [&](const TCoolIni::TLine& line) {
+                if (!CommonLine(line)) {
+                    OtherLine(line);
+                }
+            });
         FinishSection();
+        ReportEncodings();
     }
 
     void ReportEncodings() {
@@ -723,11 +765,9 @@ private:
     std::unordered_set<std::int32_t> FReached;
     std::vector<TDiagnostic> FFound;
     TSectionKeys FKeys;
-    // The whole base is UTF-8 as far as the walk has come; and whether texts beyond
-    // ASCII came while it was.
     bool FMarked = false;
+    // The whole base is UTF-8; else its first line that is not.
     bool FUtf8 = true;
-    bool FUtf8TextsBefore = false;
     std::int32_t FFirstNotUtf8 = 0;
     // Texts with letters beyond ASCII: the UTF-8 ones (line, what), and how many others.
     std::vector<std::pair<std::int32_t, TText>> FUtf8Texts;

@@ -160,6 +160,13 @@ public:
         // Fills line for the next line, whose text (without LF and CRs) is text.
         // Always inlined into the walks, whose loops it is most of.
         [[gnu::always_inline]] void Fill(TLine& line, std::string_view text);
+        // The number the next line gets.
+        std::int32_t NextNumber() const { return FNumber + 1; }
+        // Counts the next line, known to be a key line of a section, as Fill would.
+        void CountKeyLine() {
+            ++FNumber;
+            ++FKeys;
+        }
 
     private:
         std::int32_t FNumber = 0;
@@ -197,6 +204,19 @@ public:
     // work per line is small beside a step of the walker.
     template <typename TVisit> void ForEachLine(TVisit&& visit) const;
 
+    // ForEachLine for tools that tell their common lines from the others more
+    // cheaply than ClassifyLine: each line but the last one without LF goes first
+    // to take(number, text), with its number and its text as TLine gives them,
+    // which returns true when it has dealt with the line. It may do so only for a
+    // key line of a section (a line after a header that holds "=" and starts with
+    // a byte that is no blank and no "["). The other lines go to visit as
+    // ForEachLine gives them.
+    template <typename TTake, typename TVisit> void ForEachLine(TTake&& take, TVisit&& visit) const;
+
+    // The loaded text the walks go over: it ends at the file's end or its first
+    // byte 0x1A, and the CRs of each line stand in a run at its end.
+    std::string_view Text() const { return {FText.Data(), FTextSize}; }
+
 private:
     // A section: its name in the text, and its key lines as the range
     // [FirstKey, next section's FirstKey) of FKeys.
@@ -212,7 +232,6 @@ private:
 
     TLoadStatus ReadFile();
     const TSection& SectionAt(std::int32_t index) const;
-    std::string_view Text() const { return {FText.Data(), FTextSize}; }
     std::string_view NameOf(const TSection& section) const {
         return {FText.Data() + section.NameOffset, section.NameLength};
     }
@@ -289,6 +308,11 @@ inline bool TCoolIni::TLineWalker::Next(TLine& line) {
 }
 
 template <typename TVisit> void TCoolIni::ForEachLine(TVisit&& visit) const {
+    ForEachLine([](std::int32_t, std::string_view) { return false; }, visit);
+}
+
+template <typename TTake, typename TVisit>
+void TCoolIni::ForEachLine(TTake&& take, TVisit&& visit) const {
     const std::string_view text = Text();
     TLineCounter counter;
     TLine line;
@@ -301,8 +325,14 @@ template <typename TVisit> void TCoolIni::ForEachLine(TVisit&& visit) const {
             if (lf >= text.size()) {
                 break;
             }
-            counter.Fill(line, WithoutTrailingCrs(text.substr(begin, lf - begin)));
-            visit(static_cast<const TLine&>(line));
+            const std::string_view lineText =
+                WithoutTrailingCrs(std::string_view(text.data() + begin, lf - begin));
+            if (take(counter.NextNumber(), lineText)) {
+                counter.CountKeyLine();
+            } else {
+                counter.Fill(line, lineText);
+                visit(static_cast<const TLine&>(line));
+            }
             begin = lf + 1;
         }
     }
