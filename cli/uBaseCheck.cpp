@@ -6,6 +6,7 @@
 #include "uPhrases.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -113,7 +114,8 @@ std::string MissingRanges(const std::vector<std::uint64_t>& present, std::uint64
 class TChecker {
 public:
     explicit TChecker(TCoolIni& base)
-        : FBase(base), FUses(static_cast<std::size_t>(base.SectionCount())) {}
+        : FBase(base), FUses(static_cast<std::size_t>(base.SectionCount())),
+          FReached(static_cast<std::size_t>(base.SectionCount())) {}
 
     std::vector<TDiagnostic> Run() {
         CheckFirstLine();
@@ -146,7 +148,7 @@ private:
     void Use(std::int32_t section, TSectionUse use) {
         if (section >= 0) {
             FUses[static_cast<std::size_t>(section)] = use;
-            FReached.insert(section);
+            FReached[static_cast<std::size_t>(section)] = true;
         }
     }
 
@@ -403,7 +405,7 @@ private:
         if (use.Role != TRole::Slot) {
             return;
         }
-        const std::string label = SectionLabel(FKeys.Section);
+        const auto label = [&] { return SectionLabel(FKeys.Section); };
         if (use.Keys > 0 && use.CountKey >= 0 && FKeys.PresentCount < use.Keys) {
             std::vector<std::uint64_t> present;
             if (!FKeys.Present.empty()) {
@@ -420,7 +422,7 @@ private:
             const std::string ranges = MissingRanges(present, use.Keys, missing);
             if (missing > 0) {
                 Error(FBase.KeyLineNumber(FKeys.Section, use.CountKey), "alternative-missing",
-                      "slot " + label + " has no " +
+                      "slot " + label() + " has no " +
                           (missing == 1 ? "alternative " : "alternatives ") + ranges + " of " +
                           std::to_string(use.Keys) + ": a draw of " +
                           (missing == 1 ? "it" : "them") + " adds nothing");
@@ -437,7 +439,7 @@ private:
             }
             const bool one = FKeys.Above.size() == 1;
             Warning(FKeys.FirstAboveLine, "never-drawn",
-                    "slot " + label +
+                    "slot " + label() +
                         (use.Keys == 0 ? std::string(" draws nothing and adds its alternative 1")
                                        : " counts " + std::to_string(use.Keys) + " alternatives") +
                         ", so " + (one ? "alternative " : "alternatives ") + numbers +
@@ -668,23 +670,27 @@ private:
     }
 
     // KeyNumber of the key [begin, equals) that starts with a digit 1-9, in the
-    // store's text: the keys of up to 3 bytes, the numbers of most alternatives,
-    // without a loop, as their lengths change from line to line. The 2 bytes after
-    // the first may be read: "=" and what follows, or the text's padding.
+    // store's text: the keys of up to 3 bytes, the numbers of most alternatives, as
+    // one word, as their lengths change from line to line. 4 bytes may be read from
+    // the key's start: the text after it is padded.
     [[gnu::always_inline]] static std::uint64_t ShortKeyNumber(const char* begin,
                                                                const char* equals) {
         const auto length = static_cast<std::size_t>(equals - begin);
         if (length > 3) {
             return KeyNumber(std::string_view(begin, length));
         }
-        const unsigned first = static_cast<unsigned char>(begin[0]) - unsigned{'0'};
-        const unsigned second = static_cast<unsigned char>(begin[1]) - unsigned{'0'};
-        const unsigned third = static_cast<unsigned char>(begin[2]) - unsigned{'0'};
-        const bool digits = (length < 2 || second < 10) && (length < 3 || third < 10);
-        const unsigned value = length == 1   ? first
-                               : length == 2 ? first * 10 + second
-                                             : first * 100 + second * 10 + third;
-        return digits ? value : 0;
+        std::uint32_t word = 0;
+        std::memcpy(&word, begin, sizeof word);
+        const std::uint32_t own = 0xFFFFFFu >> (8 * (3 - length));
+        // Each byte less "0", where a byte below "0" turns 0x80 or above; then a byte
+        // above 9 shows its top bit, alone or with 0x76 added.
+        const std::uint32_t digits = (word - 0x30303030u) & own;
+        if (((digits + 0x76767676u) | digits) & 0x80808080u & own) {
+            return 0;
+        }
+        // The first digit in the lowest byte of three: hundreds, tens, ones.
+        const std::uint32_t placed = digits << (8 * (3 - length));
+        return 100 * (placed & 0xFF) + 10 * ((placed >> 8) & 0xFF) + (placed >> 16);
     }
 
     void WalkLines() {
@@ -721,6 +727,7 @@ private:
     // when reads find both, which one a read gets depends on the reads before it.
     void CheckSections() {
         std::unordered_map<std::string, std::vector<std::int32_t>> byName;
+        byName.reserve(static_cast<std::size_t>(FBase.SectionCount()));
         std::vector<std::vector<std::int32_t>*> order;
         for (std::int32_t i = 0; i < FBase.SectionCount(); ++i) {
             std::vector<std::int32_t>& same = byName[Folded(FBase.SectionName(i))];
@@ -730,11 +737,12 @@ private:
             same.push_back(i);
         }
         for (const std::vector<std::int32_t>* same : order) {
-            const bool anyReached = std::any_of(
-                same->begin(), same->end(), [&](std::int32_t i) { return FReached.count(i) != 0; });
+            const bool anyReached = std::any_of(same->begin(), same->end(), [&](std::int32_t i) {
+                return FReached[static_cast<std::size_t>(i)];
+            });
             for (std::size_t k = 0; k < same->size(); ++k) {
                 const std::int32_t section = (*same)[k];
-                const bool reached = FReached.count(section) != 0;
+                const bool reached = FReached[static_cast<std::size_t>(section)];
                 const std::string other =
                     same->size() > 1 ? std::to_string(HeaderLine((*same)[k == 0 ? 1 : 0])) : "";
                 if (same->size() == 1 || (!anyReached && k == 0)) {
@@ -751,7 +759,7 @@ private:
                     Warning(HeaderLine(section), "duplicate-section",
                             "the section " + SectionLabel(section) + " is there also at line " +
                                 other + ", and no read finds this one");
-                } else if (k > 0 && reached && FReached.count((*same)[0]) != 0) {
+                } else if (k > 0 && reached && FReached[static_cast<std::size_t>((*same)[0])]) {
                     Warning(HeaderLine(section), "duplicate-section",
                             "the section " + SectionLabel(section) + " is there also at line " +
                                 other + "; which one a read finds depends on the reads before it");
@@ -762,7 +770,8 @@ private:
 
     TCoolIni& FBase;
     std::vector<TSectionUse> FUses;
-    std::unordered_set<std::int32_t> FReached;
+    // The sections some read reaches.
+    std::vector<bool> FReached;
     std::vector<TDiagnostic> FFound;
     TSectionKeys FKeys;
     bool FMarked = false;

@@ -205,8 +205,8 @@ public:
     template <typename TVisit> void ForEachLine(TVisit&& visit) const;
 
     // ForEachLine for tools that tell their common lines from the others more
-    // cheaply than ClassifyLine: each line but the last one without LF goes first
-    // to take(number, text), with its number and its text as TLine gives them,
+    // cheaply than ClassifyLine: each line goes first to take(number, text), with
+    // its number and its text as TLine gives them,
     // which returns true when it has dealt with the line. It may do so only for a
     // key line of a section (a line after a header that holds "=" and starts with
     // a byte that is no blank and no "["). The other lines go to visit as
@@ -313,33 +313,32 @@ template <typename TVisit> void TCoolIni::ForEachLine(TVisit&& visit) const {
 
 template <typename TTake, typename TVisit>
 void TCoolIni::ForEachLine(TTake&& take, TVisit&& visit) const {
-    const std::string_view text = Text();
+    const char* const text = FText.Data();
+    const std::size_t size = FTextSize;
     TLineCounter counter;
     TLine line;
-    std::size_t begin = 0;
-    for (std::size_t block = 0; block < text.size(); block += SyntaxDetail::kBlockBytes) {
-        // The text is padded: a block may reach past its end, where LFs count for nothing.
-        for (std::uint64_t lfs = SyntaxDetail::BlockBytesEqual(text.data() + block, '\n'); lfs != 0;
-             lfs &= lfs - 1) {
-            const std::size_t lf = block + static_cast<std::size_t>(std::countr_zero(lfs));
-            if (lf >= text.size()) {
-                break;
-            }
-            const std::string_view lineText =
-                WithoutTrailingCrs(std::string_view(text.data() + begin, lf - begin));
-            if (take(counter.NextNumber(), lineText)) {
-                counter.CountKeyLine();
-            } else {
-                counter.Fill(line, lineText);
-                visit(static_cast<const TLine&>(line));
-            }
-            begin = lf + 1;
+    for (std::size_t begin = 0; begin < size;) {
+        // The next LF, looked for from the line's start: a LF follows the text, which
+        // is padded. 32 bytes hold most lines whole, so the search seldom goes on,
+        // where stepping through a block's LFs would mispredict the block's end.
+        const char* lf = text + begin;
+        std::uint32_t lfs = SyntaxDetail::LineFeeds32(lf);
+        while (lfs == 0) {
+            lf += 32;
+            lfs = SyntaxDetail::LineFeeds32(lf);
         }
-    }
-    // The last line without LF, unless nothing is left of it once its CRs are dropped.
-    if (begin < text.size()) {
-        if (const std::string_view last = WithoutTrailingCrs(text.substr(begin)); !last.empty()) {
-            counter.Fill(line, last);
+        lf += std::countr_zero(lfs);
+        const auto end = static_cast<std::size_t>(lf - text);
+        const std::string_view lineText =
+            WithoutTrailingCrs(std::string_view(text + begin, end - begin));
+        begin = end + 1;
+        if (end == size && lineText.empty()) {
+            break; // CRs after the last LF: with the CRs dropped, no line
+        }
+        if (take(counter.NextNumber(), lineText)) {
+            counter.CountKeyLine();
+        } else {
+            counter.Fill(line, lineText);
             visit(static_cast<const TLine&>(line));
         }
     }
