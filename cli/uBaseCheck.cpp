@@ -6,12 +6,17 @@
 #include "uPhrases.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -61,6 +66,10 @@ struct TSectionUse {
 [[gnu::always_inline]] inline TTextBytes QuickTextBytes(std::string_view text) {
     const auto* at = reinterpret_cast<const unsigned char*>(text.data());
     const unsigned char* const end = at + text.size();
+    // One byte passed without a branch: a blank after an opening quote comes and goes
+    // from text to text, and the loop would mispredict on it. The byte at end may be
+    // read: the text lies in a loaded store's, which is padded.
+    at += static_cast<std::size_t>((at != end) & (*at < 0x80));
     while (at < end && *at < 0x80) {
         ++at;
     }
@@ -646,8 +655,8 @@ private:
             return false;
         }
         const char* const end = text.data() + text.size();
-        const char* const equals = SyntaxDetail::FindEquals<true>(text.data(), end);
-        if (equals == end || equals + 1 == end || IsTrimmedByte(equals[1]) ||
+        const char* const equals = KeyEnd(text);
+        if (equals == nullptr || equals + 1 == end || IsTrimmedByte(equals[1]) ||
             IsTrimmedByte(end[-1])) {
             return false;
         }
@@ -661,12 +670,31 @@ private:
         // No blank at either end: trimming leaves the value as written. Unquoted
         // without a branch, as values in quotes and without come in no order.
         const char* const value = equals + 1;
-        const std::size_t quotes = value[0] == '"' && end[-1] == '"' ? 1 : 0;
+        const auto quotes = static_cast<std::size_t>((value[0] == '"') & (end[-1] == '"'));
         const char* const from = value + quotes;
         const char* const to = std::max(from, end - quotes);
         CountEncoding(number, std::string_view(from, static_cast<std::size_t>(to - from)),
                       {FKeys.Section, alternative});
         return true;
+    }
+
+    // The first "=" of a line in the store's text when among its first 16 bytes, as
+    // it is on the lines of alternatives; else null. The 16 bytes are read whatever the
+    // line's length: the text is padded. No branch on the length, which changes from
+    // line to line around 16.
+    [[gnu::always_inline]] static const char* KeyEnd(std::string_view text) {
+#if defined(__SSE2__)
+        auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data())), _mm_set1_epi8('='))));
+        const std::size_t length = text.size();
+        hits &= static_cast<unsigned>((std::uint64_t{1} << (length & 63)) - 1) |
+                (0u - static_cast<unsigned>(length >= 16));
+        return hits != 0 ? text.data() + std::countr_zero(hits) : nullptr;
+#else
+        const char* const end = text.data() + std::min<std::size_t>(text.size(), 16);
+        const char* const equals = SyntaxDetail::FindEquals<false>(text.data(), end);
+        return equals != end ? equals : nullptr;
+#endif
     }
 
     // KeyNumber of the key [begin, equals) that starts with a digit 1-9, in the
