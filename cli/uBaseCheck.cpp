@@ -716,7 +716,8 @@ private:
         if (((digits + 0x76767676u) | digits) & 0x80808080u & own) {
             return 0;
         }
-        // The first digit in the lowest byte of three: hundreds, tens, ones.
+        // Shifted so that the last digit is in the third byte: the three bytes from
+        // the lowest are then hundreds, tens and ones.
         const std::uint32_t placed = digits << (8 * (3 - length));
         return 100 * (placed & 0xFF) + 10 * ((placed >> 8) & 0xFF) + (placed >> 16);
     }

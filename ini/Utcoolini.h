@@ -206,11 +206,10 @@ public:
 
     // ForEachLine for tools that tell their common lines from the others more
     // cheaply than ClassifyLine: each line goes first to take(number, text), with
-    // its number and its text as TLine gives them,
-    // which returns true when it has dealt with the line. It may do so only for a
-    // key line of a section (a line after a header that holds "=" and starts with
-    // a byte that is no blank and no "["). The other lines go to visit as
-    // ForEachLine gives them.
+    // its number and its text as TLine gives them, which returns true when it has
+    // dealt with the line. It may do so only for a key line of a section (a line
+    // after a header that holds "=" and starts with a byte that is no blank and no
+    // "["). The other lines go to visit as ForEachLine gives them.
     template <typename TTake, typename TVisit> void ForEachLine(TTake&& take, TVisit&& visit) const;
 
     // The loaded text the walks go over: it ends at the file's end or its first
