@@ -64,12 +64,14 @@ struct TSectionUse {
 // TextBytesOf, with the answer for most texts of a Windows-1251 base found right
 // here: its first byte beyond ASCII followed by no UTF-8 continuation byte.
 [[gnu::always_inline]] inline TTextBytes QuickTextBytes(std::string_view text) {
+    if (text.empty()) {
+        return TTextBytes::Ascii; // an empty text may have no bytes to point at
+    }
     const auto* at = reinterpret_cast<const unsigned char*>(text.data());
     const unsigned char* const end = at + text.size();
-    // One byte passed without a branch: a blank after an opening quote comes and goes
-    // from text to text, and the loop would mispredict on it. The byte at end may be
-    // read: the text lies in a loaded store's, which is padded.
-    at += static_cast<std::size_t>((at != end) & (*at < 0x80));
+    // The first byte passed without a branch: a blank after an opening quote comes
+    // and goes from text to text, and the loop would mispredict on it.
+    at += static_cast<std::size_t>(*at < 0x80);
     while (at < end && *at < 0x80) {
         ++at;
     }
