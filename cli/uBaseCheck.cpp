@@ -669,6 +669,17 @@ private:
         }
         FKeys.Present[alternative] = 1;
         ++FKeys.PresentCount;
+        if (FUtf8) {
+            return true; // CountEncoding has nothing to do
+        }
+        if (const char* high = FirstHighByte(text, equals);
+            high != nullptr && (static_cast<unsigned char>(high[1]) & 0xC0) != 0x80) {
+            // What QuickTextBytes finds of the value unquoted, whose first byte beyond
+            // ASCII this is (quotes are ASCII): no UTF-8. The byte after it is in the
+            // value, or a quote, or what ends the line; none is a continuation byte.
+            ++FOtherTexts;
+            return true;
+        }
         // No blank at either end: trimming leaves the value as written. Unquoted
         // without a branch, as values in quotes and without come in no order.
         const char* const value = equals + 1;
@@ -696,6 +707,29 @@ private:
         const char* const end = text.data() + std::min<std::size_t>(text.size(), 16);
         const char* const equals = SyntaxDetail::FindEquals<false>(text.data(), end);
         return equals != end ? equals : nullptr;
+#endif
+    }
+
+    // The first byte beyond ASCII after the "=" of a line in the store's text when
+    // among the line's first 16 bytes, else null; read as KeyEnd reads them.
+    [[gnu::always_inline]] static const char* FirstHighByte(std::string_view text,
+                                                            const char* equals) {
+#if defined(__SSE2__)
+        auto highs = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()))));
+        const std::size_t length = text.size();
+        highs &= static_cast<unsigned>((std::uint64_t{1} << (length & 63)) - 1) |
+                 (0u - static_cast<unsigned>(length >= 16));
+        highs &= ~0u << (equals - text.data());
+        return highs != 0 ? text.data() + std::countr_zero(highs) : nullptr;
+#else
+        const char* const end = text.data() + std::min<std::size_t>(text.size(), 16);
+        for (const char* at = equals; at < end; ++at) {
+            if (static_cast<unsigned char>(*at) >= 0x80) {
+                return at;
+            }
+        }
+        return nullptr;
 #endif
     }
 
