@@ -6,11 +6,17 @@
 #include "uPhrases.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -55,21 +61,17 @@ struct TSectionUse {
                                                                                          : 0;
 }
 
-// True when some byte is 0x80 or above.
-[[gnu::always_inline]] inline bool HasHighByte(std::string_view text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // TextBytesOf, with the answer for most texts of a Windows-1251 base found right
 // here: its first byte beyond ASCII followed by no UTF-8 continuation byte.
 [[gnu::always_inline]] inline TTextBytes QuickTextBytes(std::string_view text) {
+    if (text.empty()) {
+        return TTextBytes::Ascii; // an empty text may have no bytes to point at
+    }
     const auto* at = reinterpret_cast<const unsigned char*>(text.data());
     const unsigned char* const end = at + text.size();
+    // The first byte passed without a branch: a blank after an opening quote comes
+    // and goes from text to text, and the loop would mispredict on it.
+    at += static_cast<std::size_t>(*at < 0x80);
     while (at < end && *at < 0x80) {
         ++at;
     }
@@ -123,7 +125,8 @@ std::string MissingRanges(const std::vector<std::uint64_t>& present, std::uint64
 class TChecker {
 public:
     explicit TChecker(TCoolIni& base)
-        : FBase(base), FUses(static_cast<std::size_t>(base.SectionCount())) {}
+        : FBase(base), FUses(static_cast<std::size_t>(base.SectionCount())),
+          FReached(static_cast<std::size_t>(base.SectionCount())) {}
 
     std::vector<TDiagnostic> Run() {
         CheckFirstLine();
@@ -156,7 +159,7 @@ private:
     void Use(std::int32_t section, TSectionUse use) {
         if (section >= 0) {
             FUses[static_cast<std::size_t>(section)] = use;
-            FReached.insert(section);
+            FReached[static_cast<std::size_t>(section)] = true;
         }
     }
 
@@ -413,7 +416,7 @@ private:
         if (use.Role != TRole::Slot) {
             return;
         }
-        const std::string label = SectionLabel(FKeys.Section);
+        const auto label = [&] { return SectionLabel(FKeys.Section); };
         if (use.Keys > 0 && use.CountKey >= 0 && FKeys.PresentCount < use.Keys) {
             std::vector<std::uint64_t> present;
             if (!FKeys.Present.empty()) {
@@ -430,7 +433,7 @@ private:
             const std::string ranges = MissingRanges(present, use.Keys, missing);
             if (missing > 0) {
                 Error(FBase.KeyLineNumber(FKeys.Section, use.CountKey), "alternative-missing",
-                      "slot " + label + " has no " +
+                      "slot " + label() + " has no " +
                           (missing == 1 ? "alternative " : "alternatives ") + ranges + " of " +
                           std::to_string(use.Keys) + ": a draw of " +
                           (missing == 1 ? "it" : "them") + " adds nothing");
@@ -447,7 +450,7 @@ private:
             }
             const bool one = FKeys.Above.size() == 1;
             Warning(FKeys.FirstAboveLine, "never-drawn",
-                    "slot " + label +
+                    "slot " + label() +
                         (use.Keys == 0 ? std::string(" draws nothing and adds its alternative 1")
                                        : " counts " + std::to_string(use.Keys) + " alternatives") +
                         ", so " + (one ? "alternative " : "alternatives ") + numbers +
@@ -497,23 +500,21 @@ private:
                         " to trimming; put it in double quotes to keep " +
                         (trimmed.empty() || (start && end) ? "them" : "it"));
         }
-        CountEncoding(line, read, what);
+        CountEncoding(line.Number, read, what);
     }
 
     // Texts beyond ASCII, UTF-8 or not, for the check of mixed encodings.
-    [[gnu::always_inline]] void CountEncoding(const TCoolIni::TLine& line, std::string_view read,
+    [[gnu::always_inline]] void CountEncoding(std::int32_t number, std::string_view read,
                                               const TText& what) {
-        // While the whole base is UTF-8 so far, the text's line has passed already, and
-        // only a base that turns out not to be UTF-8 needs to know where its UTF-8 texts are.
+        // Only a base that is not UTF-8 needs to know where its UTF-8 texts are.
         if (FUtf8) {
-            FUtf8TextsBefore = FUtf8TextsBefore || HasHighByte(read);
             return;
         }
         switch (QuickTextBytes(read)) {
         case TTextBytes::Ascii:
             break;
         case TTextBytes::Utf8:
-            FUtf8Texts.push_back({line.Number, what});
+            FUtf8Texts.push_back({number, what});
             break;
         case TTextBytes::Other:
             ++FOtherTexts;
@@ -541,7 +542,7 @@ private:
             CheckText(line, {line.Section, number});
         } else {
             // No blank at either end: trimming leaves the value as written.
-            CountEncoding(line, Unquoted(written), {line.Section, number});
+            CountEncoding(line.Number, Unquoted(written), {line.Section, number});
         }
         return true;
     }
@@ -628,34 +629,146 @@ private:
         }
     }
 
-    void WalkLines() {
-        const std::size_t found = FFound.size();
-        WalkLinesOnce();
-        if (!FUtf8 && FUtf8TextsBefore) {
-            // Texts beyond ASCII came before the first line that is not UTF-8: walk again,
-            // knowing the base's encoding from the start, to tell which texts they were.
-            FFound.resize(found);
-            FKeys.Reset(-1, nullptr);
-            FUtf8Texts.clear();
-            FOtherTexts = 0;
-            FUtf8TextsBefore = false;
-            WalkLinesOnce();
+    // Whether the whole base is UTF-8 and, when it is not, its first line that is not.
+    // A line feed is no part of any UTF-8 form, so the text is UTF-8 when all its lines are.
+    void FindEncoding() {
+        const std::string_view text = FBase.Text();
+        if (IsValidUtf8(text)) {
+            return;
         }
-        ReportEncodings();
+        FUtf8 = false;
+        std::size_t begin = 0;
+        for (std::int32_t number = 1; begin <= text.size(); ++number) {
+            const std::size_t lf = std::min(text.find('\n', begin), text.size());
+            if (!IsValidUtf8(text.substr(begin, lf - begin))) {
+                FFirstNotUtf8 = number;
+                return;
+            }
+            begin = lf + 1;
+        }
     }
 
-    void WalkLinesOnce() {
-        const bool utf8 = FUtf8;
-        FBase.ForEachLine([&](const TCoolIni::TLine& line) {
-            if (FUtf8 && utf8 && !IsValidUtf8(line.Text)) {
-                FUtf8 = false;
-                FFirstNotUtf8 = line.Number;
+    // CommonLine for a line not yet classified, of which only what tells the common
+    // line is found: one that starts with the digit of an alternative, holds "=", and
+    // has a value with no blank at either end. The walk takes the line from here when
+    // true, and then it has been checked; otherwise nothing has changed.
+    [[gnu::always_inline]] bool QuickLine(std::int32_t number, std::string_view text) {
+        if (!FKeys.Dense || text.empty() || text.front() < '1' || text.front() > '9') {
+            return false;
+        }
+        const char* const end = text.data() + text.size();
+        const char* const equals = KeyEnd(text);
+        if (equals == nullptr || equals + 1 == end || IsTrimmedByte(equals[1]) ||
+            IsTrimmedByte(end[-1])) {
+            return false;
+        }
+        const std::uint64_t alternative = ShortKeyNumber(text.data(), equals);
+        if (alternative == 0 || alternative >= FKeys.Present.size() ||
+            FKeys.Present[alternative] != 0) {
+            return false;
+        }
+        FKeys.Present[alternative] = 1;
+        ++FKeys.PresentCount;
+        if (FUtf8) {
+            return true; // CountEncoding has nothing to do
+        }
+        if (const char* high = FirstHighByte(text, equals);
+            high != nullptr && (static_cast<unsigned char>(high[1]) & 0xC0) != 0x80) {
+            // What QuickTextBytes finds of the value unquoted, whose first byte beyond
+            // ASCII this is (quotes are ASCII): no UTF-8. The byte after it is in the
+            // value, or a quote, or what ends the line; none is a continuation byte.
+            ++FOtherTexts;
+            return true;
+        }
+        // No blank at either end: trimming leaves the value as written. Unquoted
+        // without a branch, as values in quotes and without come in no order.
+        const char* const value = equals + 1;
+        const auto quotes = static_cast<std::size_t>((value[0] == '"') & (end[-1] == '"'));
+        const char* const from = value + quotes;
+        const char* const to = std::max(from, end - quotes);
+        CountEncoding(number, std::string_view(from, static_cast<std::size_t>(to - from)),
+                      {FKeys.Section, alternative});
+        return true;
+    }
+
+    // The first "=" of a line in the store's text when among its first 16 bytes, as
+    // it is on the lines of alternatives; else null. The 16 bytes are read whatever the
+    // line's length: the text is padded. No branch on the length, which changes from
+    // line to line around 16.
+    [[gnu::always_inline]] static const char* KeyEnd(std::string_view text) {
+#if defined(__SSE2__)
+        auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data())), _mm_set1_epi8('='))));
+        const std::size_t length = text.size();
+        hits &= static_cast<unsigned>((std::uint64_t{1} << (length & 63)) - 1) |
+                (0u - static_cast<unsigned>(length >= 16));
+        return hits != 0 ? text.data() + std::countr_zero(hits) : nullptr;
+#else
+        const char* const end = text.data() + std::min<std::size_t>(text.size(), 16);
+        const char* const equals = SyntaxDetail::FindEquals<false>(text.data(), end);
+        return equals != end ? equals : nullptr;
+#endif
+    }
+
+    // The first byte beyond ASCII after the "=" of a line in the store's text when
+    // among the line's first 16 bytes, else null; read as KeyEnd reads them.
+    [[gnu::always_inline]] static const char* FirstHighByte(std::string_view text,
+                                                            const char* equals) {
+#if defined(__SSE2__)
+        auto highs = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()))));
+        const std::size_t length = text.size();
+        highs &= static_cast<unsigned>((std::uint64_t{1} << (length & 63)) - 1) |
+                 (0u - static_cast<unsigned>(length >= 16));
+        highs &= ~0u << (equals - text.data());
+        return highs != 0 ? text.data() + std::countr_zero(highs) : nullptr;
+#else
+        const char* const end = text.data() + std::min<std::size_t>(text.size(), 16);
+        for (const char* at = equals; at < end; ++at) {
+            if (static_cast<unsigned char>(*at) >= 0x80) {
+                return at;
             }
-            if (!CommonLine(line)) {
-                OtherLine(line);
-            }
-        });
+        }
+        return nullptr;
+#endif
+    }
+
+    // KeyNumber of the key [begin, equals) that starts with a digit 1-9, in the
+    // store's text: the keys of up to 3 bytes, the numbers of most alternatives, as
+    // one word, as their lengths change from line to line. 4 bytes may be read from
+    // the key's start: the text after it is padded.
+    [[gnu::always_inline]] static std::uint64_t ShortKeyNumber(const char* begin,
+                                                               const char* equals) {
+        const auto length = static_cast<std::size_t>(equals - begin);
+        if (length > 3) {
+            return KeyNumber(std::string_view(begin, length));
+        }
+        std::uint32_t word = 0;
+        std::memcpy(&word, begin, sizeof word);
+        const std::uint32_t own = 0xFFFFFFu >> (8 * (3 - length));
+        // Each byte less "0", where a byte below "0" turns 0x80 or above; then a byte
+        // above 9 shows its top bit, alone or with 0x76 added.
+        const std::uint32_t digits = (word - 0x30303030u) & own;
+        if (((digits + 0x76767676u) | digits) & 0x80808080u & own) {
+            return 0;
+        }
+        // Shifted so that the last digit is in the third byte: the three bytes from
+        // the lowest are then hundreds, tens and ones.
+        const std::uint32_t placed = digits << (8 * (3 - length));
+        return 100 * (placed & 0xFF) + 10 * ((placed >> 8) & 0xFF) + (placed >> 16);
+    }
+
+    void WalkLines() {
+        FindEncoding();
+        FBase.ForEachLine(
+            [&](std::int32_t number, std::string_view text) { return QuickLine(number, text); },
+            [&](const TCoolIni::TLine& line) {
+                if (!CommonLine(line)) {
+                    OtherLine(line);
+                }
+            });
         FinishSection();
+        ReportEncodings();
     }
 
     void ReportEncodings() {
@@ -679,6 +792,7 @@ private:
     // when reads find both, which one a read gets depends on the reads before it.
     void CheckSections() {
         std::unordered_map<std::string, std::vector<std::int32_t>> byName;
+        byName.reserve(static_cast<std::size_t>(FBase.SectionCount()));
         std::vector<std::vector<std::int32_t>*> order;
         for (std::int32_t i = 0; i < FBase.SectionCount(); ++i) {
             std::vector<std::int32_t>& same = byName[Folded(FBase.SectionName(i))];
@@ -688,11 +802,12 @@ private:
             same.push_back(i);
         }
         for (const std::vector<std::int32_t>* same : order) {
-            const bool anyReached = std::any_of(
-                same->begin(), same->end(), [&](std::int32_t i) { return FReached.count(i) != 0; });
+            const bool anyReached = std::any_of(same->begin(), same->end(), [&](std::int32_t i) {
+                return FReached[static_cast<std::size_t>(i)];
+            });
             for (std::size_t k = 0; k < same->size(); ++k) {
                 const std::int32_t section = (*same)[k];
-                const bool reached = FReached.count(section) != 0;
+                const bool reached = FReached[static_cast<std::size_t>(section)];
                 const std::string other =
                     same->size() > 1 ? std::to_string(HeaderLine((*same)[k == 0 ? 1 : 0])) : "";
                 if (same->size() == 1 || (!anyReached && k == 0)) {
@@ -709,7 +824,7 @@ private:
                     Warning(HeaderLine(section), "duplicate-section",
                             "the section " + SectionLabel(section) + " is there also at line " +
                                 other + ", and no read finds this one");
-                } else if (k > 0 && reached && FReached.count((*same)[0]) != 0) {
+                } else if (k > 0 && reached && FReached[static_cast<std::size_t>((*same)[0])]) {
                     Warning(HeaderLine(section), "duplicate-section",
                             "the section " + SectionLabel(section) + " is there also at line " +
                                 other + "; which one a read finds depends on the reads before it");
@@ -720,14 +835,13 @@ private:
 
     TCoolIni& FBase;
     std::vector<TSectionUse> FUses;
-    std::unordered_set<std::int32_t> FReached;
+    // The sections some read reaches.
+    std::vector<bool> FReached;
     std::vector<TDiagnostic> FFound;
     TSectionKeys FKeys;
-    // The whole base is UTF-8 as far as the walk has come; and whether texts beyond
-    // ASCII came while it was.
     bool FMarked = false;
+    // The whole base is UTF-8; else its first line that is not.
     bool FUtf8 = true;
-    bool FUtf8TextsBefore = false;
     std::int32_t FFirstNotUtf8 = 0;
     // Texts with letters beyond ASCII: the UTF-8 ones (line, what), and how many others.
     std::vector<std::pair<std::int32_t, TText>> FUtf8Texts;

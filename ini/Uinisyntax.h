@@ -58,6 +58,24 @@ inline std::uint64_t BlockBytesEqual(const char* block, char c) {
     return mask;
 }
 
+// The LFs among the 32 bytes at from, one bit each.
+[[gnu::always_inline]] inline std::uint32_t LineFeeds32(const char* from) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const auto low = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), lf)));
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16)), lf)));
+    return low | (high << 16);
+#else
+    std::uint32_t mask = 0;
+    for (std::uint32_t i = 0; i < 32; ++i) {
+        mask |= from[i] == '\n' ? std::uint32_t{1} << i : 0;
+    }
+    return mask;
+#endif
+}
+
 // The first "=" of [begin, end), or end. Padded: 16 bytes from begin may be
 // read whatever end says, and one vector compare looks at them all. The key
 // lengths of a base vary from line to line, so a byte loop would mispredict

@@ -160,6 +160,13 @@ public:
         // Fills line for the next line, whose text (without LF and CRs) is text.
         // Always inlined into the walks, whose loops it is most of.
         [[gnu::always_inline]] void Fill(TLine& line, std::string_view text);
+        // The number the next line gets.
+        std::int32_t NextNumber() const { return FNumber + 1; }
+        // Counts the next line, known to be a key line of a section, as Fill would.
+        void CountKeyLine() {
+            ++FNumber;
+            ++FKeys;
+        }
 
     private:
         std::int32_t FNumber = 0;
@@ -197,6 +204,18 @@ public:
     // work per line is small beside a step of the walker.
     template <typename TVisit> void ForEachLine(TVisit&& visit) const;
 
+    // ForEachLine for tools that tell their common lines from the others more
+    // cheaply than ClassifyLine: each line goes first to take(number, text), with
+    // its number and its text as TLine gives them, which returns true when it has
+    // dealt with the line. It may do so only for a key line of a section (a line
+    // after a header that holds "=" and starts with a byte that is no blank and no
+    // "["). The other lines go to visit as ForEachLine gives them.
+    template <typename TTake, typename TVisit> void ForEachLine(TTake&& take, TVisit&& visit) const;
+
+    // The loaded text the walks go over: it ends at the file's end or its first
+    // byte 0x1A, and the CRs of each line stand in a run at its end.
+    std::string_view Text() const { return {FText.Data(), FTextSize}; }
+
 private:
     // A section: its name in the text, and its key lines as the range
     // [FirstKey, next section's FirstKey) of FKeys.
@@ -212,7 +231,6 @@ private:
 
     TLoadStatus ReadFile();
     const TSection& SectionAt(std::int32_t index) const;
-    std::string_view Text() const { return {FText.Data(), FTextSize}; }
     std::string_view NameOf(const TSection& section) const {
         return {FText.Data() + section.NameOffset, section.NameLength};
     }
@@ -289,27 +307,37 @@ inline bool TCoolIni::TLineWalker::Next(TLine& line) {
 }
 
 template <typename TVisit> void TCoolIni::ForEachLine(TVisit&& visit) const {
-    const std::string_view text = Text();
+    ForEachLine([](std::int32_t, std::string_view) { return false; }, visit);
+}
+
+template <typename TTake, typename TVisit>
+void TCoolIni::ForEachLine(TTake&& take, TVisit&& visit) const {
+    const char* const text = FText.Data();
+    const std::size_t size = FTextSize;
     TLineCounter counter;
     TLine line;
-    std::size_t begin = 0;
-    for (std::size_t block = 0; block < text.size(); block += SyntaxDetail::kBlockBytes) {
-        // The text is padded: a block may reach past its end, where LFs count for nothing.
-        for (std::uint64_t lfs = SyntaxDetail::BlockBytesEqual(text.data() + block, '\n'); lfs != 0;
-             lfs &= lfs - 1) {
-            const std::size_t lf = block + static_cast<std::size_t>(std::countr_zero(lfs));
-            if (lf >= text.size()) {
-                break;
-            }
-            counter.Fill(line, WithoutTrailingCrs(text.substr(begin, lf - begin)));
-            visit(static_cast<const TLine&>(line));
-            begin = lf + 1;
+    for (std::size_t begin = 0; begin < size;) {
+        // The next LF, looked for from the line's start: a LF follows the text, which
+        // is padded. 32 bytes hold most lines whole, so the search seldom goes on,
+        // where stepping through a block's LFs would mispredict the block's end.
+        const char* lf = text + begin;
+        std::uint32_t lfs = SyntaxDetail::LineFeeds32(lf);
+        while (lfs == 0) {
+            lf += 32;
+            lfs = SyntaxDetail::LineFeeds32(lf);
         }
-    }
-    // The last line without LF, unless nothing is left of it once its CRs are dropped.
-    if (begin < text.size()) {
-        if (const std::string_view last = WithoutTrailingCrs(text.substr(begin)); !last.empty()) {
-            counter.Fill(line, last);
+        lf += std::countr_zero(lfs);
+        const auto end = static_cast<std::size_t>(lf - text);
+        const std::string_view lineText =
+            WithoutTrailingCrs(std::string_view(text + begin, end - begin));
+        begin = end + 1;
+        if (end == size && lineText.empty()) {
+            break; // CRs after the last LF: with the CRs dropped, no line
+        }
+        if (take(counter.NextNumber(), lineText)) {
+            counter.CountKeyLine();
+        } else {
+            counter.Fill(line, lineText);
             visit(static_cast<const TLine&>(line));
         }
     }

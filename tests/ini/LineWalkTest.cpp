@@ -42,7 +42,8 @@ TWalkedLine Walked(const TCoolIni::TLine& line) {
             line.Section,    line.Key};
 }
 
-// The walker's lines, checked to be the lines ForEachLine visits.
+// The walker's lines, checked to be the lines ForEachLine visits, also when a take
+// claims the key lines of sections.
 std::vector<TWalkedLine> Walk(const TCoolIni& ini) {
     std::vector<TWalkedLine> lines;
     TCoolIni::TLineWalker walker = ini.WalkLines();
@@ -52,6 +53,24 @@ std::vector<TWalkedLine> Walk(const TCoolIni& ini) {
     std::vector<TWalkedLine> visited;
     ini.ForEachLine([&](const TCoolIni::TLine& line) { visited.push_back(Walked(line)); });
     EXPECT_EQ(visited, lines) << "ForEachLine and the walker differ";
+    // Taking every key line of a section that is offered: the other lines still
+    // come as the walker gives them, numbered and placed past the lines taken.
+    std::vector<TWalkedLine> split;
+    ini.ForEachLine(
+        [&](std::int32_t number, std::string_view text) {
+            const auto at = static_cast<std::size_t>(number - 1);
+            if (at >= lines.size() || lines[at].Text != text) {
+                ADD_FAILURE() << "line " << number << " offered as \"" << text << "\"";
+                return false;
+            }
+            if (lines[at].Kind != TLineKind::Key || lines[at].Key < 0) {
+                return false;
+            }
+            split.push_back(lines[at]);
+            return true;
+        },
+        [&](const TCoolIni::TLine& line) { split.push_back(Walked(line)); });
+    EXPECT_EQ(split, lines) << "ForEachLine with lines taken and the walker differ";
     return lines;
 }
 
