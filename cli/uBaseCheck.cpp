@@ -630,21 +630,18 @@ private:
     }
 
     // Whether the whole base is UTF-8 and, when it is not, its first line that is not.
-    // A line feed is no part of any UTF-8 form, so the text is UTF-8 when all its lines are.
     void FindEncoding() {
-        const std::string_view text = FBase.Text();
-        if (IsValidUtf8(text)) {
+        if (BaseIsUtf8(FBase)) {
             return;
         }
         FUtf8 = false;
-        std::size_t begin = 0;
-        for (std::int32_t number = 1; begin <= text.size(); ++number) {
-            const std::size_t lf = std::min(text.find('\n', begin), text.size());
-            if (!IsValidUtf8(text.substr(begin, lf - begin))) {
-                FFirstNotUtf8 = number;
+        TCoolIni::TLineWalker walker = FBase.WalkLines();
+        TCoolIni::TLine line;
+        while (walker.Next(line)) {
+            if (!IsValidUtf8(line.Text)) {
+                FFirstNotUtf8 = line.Number;
                 return;
             }
-            begin = lf + 1;
         }
     }
 
@@ -691,6 +688,15 @@ private:
         return true;
     }
 
+#if defined(__SSE2__)
+    // The bits of a line's own bytes among the 16 read from its start, for a mask of
+    // compares over them; without a branch on the length, as KeyEnd says.
+    [[gnu::always_inline]] static unsigned OwnBytesOf16(std::size_t length) {
+        return static_cast<unsigned>((std::uint64_t{1} << (length & 63)) - 1) |
+               (0u - static_cast<unsigned>(length >= 16));
+    }
+#endif
+
     // The first "=" of a line in the store's text when among its first 16 bytes, as
     // it is on the lines of alternatives; else null. The 16 bytes are read whatever the
     // line's length: the text is padded. No branch on the length, which changes from
@@ -699,9 +705,7 @@ private:
 #if defined(__SSE2__)
         auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data())), _mm_set1_epi8('='))));
-        const std::size_t length = text.size();
-        hits &= static_cast<unsigned>((std::uint64_t{1} << (length & 63)) - 1) |
-                (0u - static_cast<unsigned>(length >= 16));
+        hits &= OwnBytesOf16(text.size());
         return hits != 0 ? text.data() + std::countr_zero(hits) : nullptr;
 #else
         const char* const end = text.data() + std::min<std::size_t>(text.size(), 16);
@@ -717,9 +721,7 @@ private:
 #if defined(__SSE2__)
         auto highs = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()))));
-        const std::size_t length = text.size();
-        highs &= static_cast<unsigned>((std::uint64_t{1} << (length & 63)) - 1) |
-                 (0u - static_cast<unsigned>(length >= 16));
+        highs &= OwnBytesOf16(text.size());
         highs &= ~0u << (equals - text.data());
         return highs != 0 ? text.data() + std::countr_zero(highs) : nullptr;
 #else
@@ -855,12 +857,6 @@ std::vector<TDiagnostic> CheckBase(TCoolIni& base) {
 }
 
 bool BaseIsUtf8(const TCoolIni& base) {
-    TCoolIni::TLineWalker walker = base.WalkLines();
-    TCoolIni::TLine line;
-    while (walker.Next(line)) {
-        if (!IsValidUtf8(line.Text)) {
-            return false;
-        }
-    }
-    return true;
+    // A LF is no part of any longer UTF-8 form, so the text is UTF-8 when all its lines are.
+    return IsValidUtf8(base.Text());
 }

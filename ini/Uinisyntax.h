@@ -76,6 +76,18 @@ inline std::uint64_t BlockBytesEqual(const char* block, char c) {
 #endif
 }
 
+// The first LF at or after from, in a text followed by a LF and padded: the search
+// reads 32 bytes at a time from the line's start, which holds most lines whole, so it
+// seldom goes on (stepping through a fixed block's LFs would mispredict its end).
+[[gnu::always_inline]] inline const char* NextLineFeed(const char* from) {
+    std::uint32_t lfs = LineFeeds32(from);
+    while (lfs == 0) {
+        from += 32;
+        lfs = LineFeeds32(from);
+    }
+    return from + std::countr_zero(lfs);
+}
+
 // The first "=" of [begin, end), or end. Padded: 16 bytes from begin may be
 // read whatever end says, and one vector compare looks at them all. The key
 // lengths of a base vary from line to line, so a byte loop would mispredict

@@ -190,11 +190,6 @@ public:
 
         std::string_view FText;
         std::size_t FPos = 0;
-        // The text is looked at 64 bytes at a time: the LFs of the block at FBlock not
-        // yet passed, one bit each, and where the next block starts.
-        std::uint64_t FBlockLfs = 0;
-        std::size_t FBlock = 0;
-        std::size_t FNextBlock = 0;
         TLineCounter FCounter;
     };
     TLineWalker WalkLines() const { return TLineWalker(Text()); }
@@ -281,19 +276,9 @@ inline bool TCoolIni::TLineWalker::Next(TLine& line) {
     if (FPos >= FText.size()) {
         return false;
     }
-    // The next LF, from the blocks' masks: lines are short, so a search per line
-    // (memchr) would cost more than the compares. The text is padded, so a block
-    // may reach past its end; an LF there counts as the end.
-    while (FBlockLfs == 0 && FNextBlock < FText.size()) {
-        FBlock = FNextBlock;
-        FBlockLfs = SyntaxDetail::BlockBytesEqual(FText.data() + FBlock, '\n');
-        FNextBlock += SyntaxDetail::kBlockBytes;
-    }
-    std::size_t lfAt = FText.size();
-    if (FBlockLfs != 0) {
-        lfAt = std::min(FBlock + static_cast<std::size_t>(std::countr_zero(FBlockLfs)), lfAt);
-        FBlockLfs &= FBlockLfs - 1;
-    }
+    // The text is followed by a LF and padded.
+    const std::size_t lfAt =
+        static_cast<std::size_t>(SyntaxDetail::NextLineFeed(FText.data() + FPos) - FText.data());
     const char* begin = FText.data() + FPos;
     const auto length = lfAt - FPos;
     FPos = lfAt + 1;
@@ -317,16 +302,8 @@ void TCoolIni::ForEachLine(TTake&& take, TVisit&& visit) const {
     TLineCounter counter;
     TLine line;
     for (std::size_t begin = 0; begin < size;) {
-        // The next LF, looked for from the line's start: a LF follows the text, which
-        // is padded. 32 bytes hold most lines whole, so the search seldom goes on,
-        // where stepping through a block's LFs would mispredict the block's end.
-        const char* lf = text + begin;
-        std::uint32_t lfs = SyntaxDetail::LineFeeds32(lf);
-        while (lfs == 0) {
-            lf += 32;
-            lfs = SyntaxDetail::LineFeeds32(lf);
-        }
-        lf += std::countr_zero(lfs);
+        // A LF follows the text, which is padded.
+        const char* const lf = SyntaxDetail::NextLineFeed(text + begin);
         const auto end = static_cast<std::size_t>(lf - text);
         const std::string_view lineText =
             WithoutTrailingCrs(std::string_view(text + begin, end - begin));
