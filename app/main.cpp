@@ -2,9 +2,10 @@
 #include "uCommandLine.h"
 
 int main(int argc, char* argv[]) {
-    if (const std::optional<int> exitCode = HandleCommandLine(argc, argv)) {
-        return *exitCode;
+    const TCommandLine commandLine = HandleCommandLine(argc, argv);
+    if (commandLine.ExitCode) {
+        return *commandLine.ExitCode;
     }
     TApplication application(argc, argv);
-    return application.Run();
+    return application.Run(commandLine.BaseFile);
 }

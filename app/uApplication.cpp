@@ -88,10 +88,13 @@ TApplication::~TApplication() {
     frmMain = nullptr;
 }
 
-int TApplication::Run() {
-    RunShowingExceptions([this] {
+int TApplication::Run(const std::string& baseFile) {
+    RunShowingExceptions([&] {
         FMainForm = std::make_unique<TfrmMain>();
         frmMain = FMainForm.get();
+        if (!baseFile.empty()) {
+            FMainForm->UseBase(baseFile);
+        }
         FMainForm->show();
         if (FMainForm->isVisible()) {
             exec();

@@ -18,8 +18,9 @@ public:
     TApplication(int& argc, char** argv);
     ~TApplication() override;
 
-    // Creates the main form and runs the loop; returns 0 on every path.
-    int Run();
+    // Creates the main form, over the base `baseFile` when one is named (bytes, as the
+    // command line gave them), and runs the loop; returns 0 on every path.
+    int Run(const std::string& baseFile = {});
 
     bool notify(QObject* receiver, QEvent* event) override;
 

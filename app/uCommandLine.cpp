@@ -37,14 +37,20 @@ constexpr TToolkitOption kToolkitOptions[] = {
     {"sync", false},
 };
 
-QByteArray Local(const QString& text) {
-    return text.toLocal8Bit();
+// The parser reads each byte as one Latin-1 character: a file name in any encoding comes back
+// byte for byte, and so does an argument the parser quotes in an error.
+QString Latin1View(const std::string& bytes) {
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string Bytes(const QString& latin1View) {
+    return latin1View.toLatin1().toStdString();
 }
 
 } // namespace
 
-std::optional<int> HandleCommandLine(const QStringList& arguments, std::ostream& out,
-                                     std::ostream& err) {
+TCommandLine HandleCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                               std::ostream& err) {
     QCommandLineParser parser;
     // The toolkit's options are words after one dash, as in "-platform xcb".
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -55,6 +61,11 @@ std::optional<int> HandleCommandLine(const QStringList& arguments, std::ostream&
                                   QStringLiteral("Displays help on command-line options."));
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
+    parser.addPositionalArgument(
+        QStringLiteral("FILE"),
+        QStringLiteral("The base to make phrases from in this run, in place of the one found\n"
+                       "beside the program, in ~/.local/share/kvirlan or the system's."),
+        QStringLiteral("[FILE]"));
     for (const TToolkitOption& option : kToolkitOptions) {
         QCommandLineOption toolkit(QString::fromLatin1(option.Name));
         if (option.TakesValue) {
@@ -64,24 +75,47 @@ std::optional<int> HandleCommandLine(const QStringList& arguments, std::ostream&
         parser.addOption(toolkit);
     }
 
-    if (!parser.parse(arguments)) {
-        err << "kvirlan: " << Local(parser.errorText()).constData() << '\n';
-        return kUsageError;
+    QStringList views;
+    views.reserve(static_cast<qsizetype>(arguments.size()));
+    for (const std::string& argument : arguments) {
+        views.append(Latin1View(argument));
+    }
+    TCommandLine result;
+    auto usageError = [&](const std::string& line) {
+        err << "kvirlan: " << line << '\n';
+        result.ExitCode = kUsageError;
+        return result;
+    };
+    if (!parser.parse(views)) {
+        return usageError(Bytes(parser.errorText()));
     }
     if (parser.isSet(help)) {
-        out << Local(parser.helpText()).constData();
-        return 0;
+        out << Bytes(parser.helpText());
+        result.ExitCode = 0;
+        return result;
     }
     if (parser.isSet(version)) {
         out << "kvirlan " << kVersion << '\n';
-        return 0;
+        result.ExitCode = 0;
+        return result;
     }
-    return std::nullopt;
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        return usageError("one base at a time, not '" + Bytes(files[0]) + "' and '" +
+                          Bytes(files[1]) + "'");
+    }
+    if (!files.isEmpty()) {
+        if (files[0].isEmpty()) {
+            return usageError("the base's file name is empty");
+        }
+        result.BaseFile = Bytes(files[0]);
+    }
+    return result;
 }
 
-std::optional<int> HandleCommandLine(int argc, char** argv) {
+TCommandLine HandleCommandLine(int argc, char** argv) {
     // No display is needed to answer: a plain core application reads the arguments,
     // and is gone before the real one comes.
     const QCoreApplication core(argc, argv);
-    return HandleCommandLine(QCoreApplication::arguments(), std::cout, std::cerr);
+    return HandleCommandLine(std::vector<std::string>(argv, argv + argc), std::cout, std::cerr);
 }

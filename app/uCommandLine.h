@@ -1,21 +1,31 @@
 #pragma once
 
-#include <QStringList>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
-// The exit code of a command line with an unknown option or a missing value.
+// The exit code of a command line with an unknown option, a missing value or more than one
+// base.
 inline constexpr int kUsageError = 2;
 
-// Answers the options that need no window: --help (-h) prints the usage to `out`, --version
-// (-v) prints "kvirlan VERSION" to `out`, and an unknown option prints one line to `err`.
-// Returns the exit code when the program should end right away (0, or kUsageError), nothing
-// when it should start its window. The toolkit's own options (-platform NAME, -style NAME,
-// -reverse, ...) are let through for the application object to take; other arguments are
-// ignored. Needs an application object (a QCoreApplication will do).
-std::optional<int> HandleCommandLine(const QStringList& arguments, std::ostream& out,
-                                     std::ostream& err);
+// What the command line asks of the program.
+struct TCommandLine {
+    // Set when the program should end right away (0, or kUsageError).
+    std::optional<int> ExitCode;
+    // The base named for this run (FILE), its bytes exactly as given; empty when none is named.
+    std::string BaseFile;
+};
+
+// Reads the command line, its arguments as bytes, the program's name first. --help (-h)
+// prints the usage to `out`, --version (-v) prints "kvirlan VERSION" to `out`, and an unknown
+// option, an empty FILE or a second FILE print one line to `err`; each of these ends the
+// program. One further argument names the base for the run, whatever its bytes. The
+// toolkit's own options (-platform NAME, -style NAME, -reverse, ...) are let through for the
+// application object to take. Needs an application object (a QCoreApplication will do).
+TCommandLine HandleCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                               std::ostream& err);
 
 // The same for main(): before any window or display, over the process's arguments and its
 // standard streams.
-std::optional<int> HandleCommandLine(int argc, char** argv);
+TCommandLine HandleCommandLine(int argc, char** argv);

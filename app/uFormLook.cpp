@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QStyleOption>
 #include <QToolTip>
 #include <cmath>
 
@@ -14,7 +15,78 @@ constexpr int kSmallestPixelSize = 9;
 
 const QColor kLinkGrey(102, 102, 102);
 
+// The focus frame inside a button's bevel keeps this far from the button's edges.
+constexpr int kButtonFocusInset = 3;
+// How strongly the second, inner line of a field's focus frame shows the highlight colour.
+constexpr int kInnerFocusAlpha = 110;
+
+// A one-pixel line along the inside of `rect`, square at the corners.
+void DrawRing(QPainter* painter, const QRect& rect, const QColor& colour) {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), colour);
+    painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), colour);
+    painter->fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), colour);
+    painter->fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), colour);
+    painter->restore();
+}
+
+// A field's focus frame: its outermost line in the highlight colour, a fainter one inside.
+void DrawFieldFocus(QPainter* painter, const QStyleOption& option) {
+    QColor colour = option.palette.color(QPalette::Highlight);
+    DrawRing(painter, option.rect, colour);
+    colour.setAlpha(kInnerFocusAlpha);
+    DrawRing(painter, option.rect.adjusted(1, 1, -1, -1), colour);
+}
+
+// The option as the style draws it: without the focus, which the frame of DrawFieldFocus or
+// a button's inner frame shows in its place.
+template <class Option> Option WithoutFocus(const Option& option) {
+    Option copy = option;
+    copy.state &= ~QStyle::State_HasFocus;
+    return copy;
+}
+
 } // namespace
+
+void TFocusStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                                QPainter* painter, const QWidget* widget) const {
+    const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+    const bool field = element == PE_PanelLineEdit || element == PE_Frame;
+    if (!field || frame == nullptr || !(option->state & State_HasFocus)) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    const QStyleOptionFrame plain = WithoutFocus(*frame);
+    QProxyStyle::drawPrimitive(element, &plain, painter, widget);
+    DrawFieldFocus(painter, *option);
+}
+
+void TFocusStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                              const QWidget* widget) const {
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (element != CE_PushButton || button == nullptr || !(option->state & State_HasFocus)) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    const QStyleOptionButton plain = WithoutFocus(*button);
+    QProxyStyle::drawControl(element, &plain, painter, widget);
+    const int inset = kButtonFocusInset;
+    DrawRing(painter, option->rect.adjusted(inset, inset, -inset, -inset),
+             option->palette.color(QPalette::Highlight));
+}
+
+void TFocusStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                     QPainter* painter, const QWidget* widget) const {
+    const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+    if (control != CC_ComboBox || combo == nullptr || !(option->state & State_HasFocus)) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    const QStyleOptionComboBox plain = WithoutFocus(*combo);
+    QProxyStyle::drawComplexControl(control, &plain, painter, widget);
+    DrawFieldFocus(painter, *option);
+}
 
 QFont FormFont(int pixelSize) {
     QFont font(QStringLiteral("Liberation Sans"));
@@ -87,10 +159,12 @@ void TListFrameStyle::drawPrimitive(PrimitiveElement element, const QStyleOption
         {pixels.right(), pixels.top(), 1, pixels.height()},
     };
     const QTransform toLogical = toDevice.inverted();
+    const QColor colour = option->palette.color(
+        (option->state & State_HasFocus) != 0 ? QPalette::Highlight : QPalette::Mid);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, false);
     for (const QRect& edge : edges) {
-        painter->fillRect(toLogical.mapRect(QRectF(edge)), option->palette.color(QPalette::Mid));
+        painter->fillRect(toLogical.mapRect(QRectF(edge)), colour);
     }
     painter->restore();
 }

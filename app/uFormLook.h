@@ -45,12 +45,29 @@ public:
                    const QModelIndex& index) override;
 };
 
+// The controls show that they have the focus, whatever the desktop's style does, in the
+// window's own palette: a focused field, list or kind list is framed in the highlight colour,
+// a focused button carries a frame of it inside its bevel. It shows as long as the control has
+// the focus: styles that wait for a key press before showing it leave the opening focus
+// unseen, and some never show it on a list.
+class TFocusStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override;
+};
+
 // The phrase list's frame, made whole at fractional scales. There the list's inner part,
 // rounded out to whole device pixels, covers the pixels the style draws the frame's right
 // and bottom lines on; so the frame is drawn once more on the list's outermost device
-// pixels, which the inner part never reaches.
+// pixels, which the inner part never reaches (in the focus colour while the list has it).
 class TListFrameStyle : public QProxyStyle {
 public:
+    using QProxyStyle::QProxyStyle;
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override;
 };

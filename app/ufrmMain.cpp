@@ -18,15 +18,20 @@
 #include "uWindowPicture.h"
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -38,6 +43,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 TfrmMain* frmMain = nullptr;
@@ -55,12 +61,22 @@ constexpr TColor FromRgb(std::uint32_t rgb) {
 // Every phrase of the run draws from this one source, seeded when the form is shown.
 TRandomSource RandomSource;
 
-const char* const kNoBaseMessage = "Для работы программы необходима база: base.kvl";
+// Followed by the base's name: "base.kvl" where the program looks for it, or the file named for
+// the run as the user gave it.
+const char* const kNoBaseMessage = "Для работы программы необходима база: ";
 constexpr char kPhraseFileName[] = "Narabotannoe.txt";
 
 // The base lay beside the executable (or none was found): the program runs as a portable
 // copy and keeps its phrase list beside itself too. Set when the form is shown.
 bool PortableCopy = true;
+
+// A file named on the command line, made absolute against the folder the program started in,
+// so that every later read finds the same file; as given where the system cannot tell.
+std::string AbsolutePath(const std::string& file) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+    return error ? file : absolute.string();
+}
 
 // The user's documents folder, or the home folder where the desktop names none.
 QString DocumentsFolder() {
@@ -167,6 +183,16 @@ QPushButton* PlaceButton(QWidget* parent, int left, int top, const char* caption
     return button;
 }
 
+// The caption of the phrase list's copy, the same as the toolkit's in the phrase field.
+const char* const kCopyCaption = "Копировать";
+
+// Enter and the keypad's Enter press the focused button, as Space does: the keys the desktops
+// the layout was made for press a focused button with, though no button is a default one.
+bool PressesButton(const QKeyEvent& key) {
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
+           (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 // Qt's signal delivery is not exception-safe (an exception thrown through it
 // leaks and can leave a button half pressed), so a clicked handler's
 // exception is shown right where the handler returns.
@@ -263,12 +289,21 @@ void TfrmMain::BuildLayout() {
     lstRugani->setSelectionMode(QAbstractItemView::SingleSelection);
     lstRugani->setSortingEnabled(false);
     lstRugani->setItemDelegate(new TItemHeightDelegate(lstRugani));
-    auto* listStyle = new TListFrameStyle;
-    listStyle->setParent(lstRugani);
-    lstRugani->setStyle(listStyle);
+
     editCurRugan = Place<QLineEdit>(this, 8, 287, 254, 21);
     editCurRugan->setReadOnly(true);
     btnSave = PlaceButton(this, 98, 315, "Сохранить");
+
+    // Made after the controls, so that they are gone before their styles are.
+    auto* focusStyle = new TFocusStyle;
+    focusStyle->setParent(this);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{btnNew, btnSave, btnExit, cmbOpisanie, editCurRugan}) {
+        control->setStyle(focusStyle);
+    }
+    auto* listStyle = new TListFrameStyle(new TFocusStyle);
+    listStyle->setParent(this);
+    lstRugani->setStyle(listStyle);
 
     // Screen readers name the fields by the labels above them.
     const std::pair<QLabel*, QWidget*> captions[] = {
@@ -294,7 +329,14 @@ void TfrmMain::BuildLayout() {
     for (QLabel* source : {imgMain, lbl1, lbl2, lbl3, lbl4, lbl5, lbl6, lbl7, lbl8}) {
         source->installEventFilter(this);
     }
-    editCurRugan->installEventFilter(this);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{btnNew, btnSave, btnExit, editCurRugan, lstRugani}) {
+        control->installEventFilter(this);
+    }
+    lstRugani->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lstRugani, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
+        CreatePhraseListMenu()->exec(lstRugani->viewport()->mapToGlobal(at));
+    });
 }
 
 void TfrmMain::setVisible(bool visible) {
@@ -326,18 +368,38 @@ std::string PhraseFilePath() {
     return QFile::encodeName(folder).toStdString() + '/' + kPhraseFileName;
 }
 
+void TfrmMain::UseBase(std::string file) {
+    FGivenBase = std::move(file);
+}
+
+QString TfrmMain::NoBaseText() const {
+    return QString::fromUtf8(kNoBaseMessage) +
+           (FGivenBase.empty() ? QString::fromUtf8(kBaseName) : DisplayText(FGivenBase));
+}
+
 void TfrmMain::FormShow() {
     ShapeForm(imgMain, clKeyColor, frmMain);
     const std::string exeName = ExeName();
     AppPath = ExtractFilePath(exeName);
-    const TBaseLocation location = FindBase(exeName, TDataEnvironment::FromProcess());
-    BaseFile = location.File;
-    PortableCopy = location.BesideExecutable;
-    if (!location.Found) {
-        std::fputs(MissingBaseReport(location).c_str(), stderr);
-        ErrorBox(QString::fromUtf8(kNoBaseMessage));
-        Close();
-        return;
+    if (FGivenBase.empty()) {
+        const TBaseLocation location = FindBase(exeName, TDataEnvironment::FromProcess());
+        BaseFile = location.File;
+        PortableCopy = location.BesideExecutable;
+        if (!location.Found) {
+            std::fputs(MissingBaseReport(location).c_str(), stderr);
+            ErrorBox(NoBaseText());
+            Close();
+            return;
+        }
+    } else {
+        BaseFile = AbsolutePath(FGivenBase);
+        // A portable copy keeps its list beside itself, whichever base a run opens.
+        PortableCopy = FileExists(AppPath + kBaseName);
+        if (!FileExists(BaseFile)) {
+            ErrorBox(NoBaseText());
+            Close();
+            return;
+        }
     }
     btnSave->setToolTip(QString::fromUtf8("Сохранить в ") + DisplayText(PhraseFilePath()));
     TCoolIni base = OpenBase(BaseFile);
@@ -365,7 +427,7 @@ void TfrmMain::FormShow() {
 
 void TfrmMain::btnNewClick() {
     if (!FileExists(BaseFile)) {
-        ErrorBox(QString::fromUtf8(kNoBaseMessage));
+        ErrorBox(NoBaseText());
         return;
     }
     const std::int32_t kind = cmbOpisanie->currentIndex() + 1;
@@ -457,13 +519,98 @@ void TfrmMain::ShowWholePhrase(QPoint globalPos) {
     }
 }
 
-bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == editCurRugan) {
-        if (event->type() == QEvent::ToolTip) {
+std::unique_ptr<QMenu> TfrmMain::CreatePhraseListMenu() {
+    auto menu = std::make_unique<QMenu>();
+    QAction* copy = menu->addAction(QString::fromUtf8(kCopyCaption));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(!lstRugani->selectedItems().isEmpty());
+    connect(copy, &QAction::triggered, this, Guarded(this, &TfrmMain::CopySelectedPhrases));
+    return menu;
+}
+
+std::unique_ptr<QMenu> TfrmMain::CreatePhraseFieldMenu() {
+    std::unique_ptr<QMenu> menu(editCurRugan->createStandardContextMenu());
+    if (editCurRugan->hasSelectedText()) {
+        return menu;
+    }
+    // The toolkit's copy takes a selection only; a read-only field is there to be copied. Its
+    // action has no name to find it by, but its text ends in the copy keys.
+    const QString copyKeys =
+        QLatin1Char('\t') + QKeySequence(QKeySequence::Copy).toString(QKeySequence::NativeText);
+    for (QAction* action : menu->actions()) {
+        if (action->text().endsWith(copyKeys)) {
+            action->disconnect();
+            action->setEnabled(!editCurRugan->text().isEmpty());
+            connect(action, &QAction::triggered, this, Guarded(this, &TfrmMain::CopyPhraseField));
+        }
+    }
+    return menu;
+}
+
+void TfrmMain::CopySelectedPhrases() {
+    QList<QListWidgetItem*> selected = lstRugani->selectedItems();
+    if (selected.isEmpty()) {
+        return;
+    }
+    std::sort(selected.begin(), selected.end(), [this](QListWidgetItem* a, QListWidgetItem* b) {
+        return lstRugani->row(a) < lstRugani->row(b);
+    });
+    QStringList lines;
+    for (const QListWidgetItem* item : selected) {
+        lines.append(item->text());
+    }
+    QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+}
+
+void TfrmMain::CopyPhraseField() {
+    const QString text =
+        editCurRugan->hasSelectedText() ? editCurRugan->selectedText() : editCurRugan->text();
+    if (!text.isEmpty()) {
+        QGuiApplication::clipboard()->setText(text);
+    }
+}
+
+bool TfrmMain::ControlEvent(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (auto* button = qobject_cast<QPushButton*>(watched);
+            button != nullptr && PressesButton(*key)) {
+            button->click();
+            return true;
+        }
+        if (key->matches(QKeySequence::Copy)) {
+            if (watched == lstRugani) {
+                CopySelectedPhrases();
+                return true;
+            }
+            if (watched == editCurRugan) {
+                CopyPhraseField();
+                return true;
+            }
+        }
+        return false;
+    }
+    case QEvent::ToolTip:
+        if (watched == editCurRugan) {
             ShowWholePhrase(static_cast<QHelpEvent*>(event)->globalPos());
             return true;
         }
-        return QWidget::eventFilter(watched, event);
+        return false;
+    case QEvent::ContextMenu:
+        if (watched == editCurRugan) {
+            CreatePhraseFieldMenu()->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == editCurRugan || watched == lstRugani || qobject_cast<QPushButton*>(watched)) {
+        return ControlEvent(watched, event) || QWidget::eventFilter(watched, event);
     }
     auto* source = qobject_cast<QWidget*>(watched);
     switch (event->type()) {

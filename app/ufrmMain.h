@@ -4,6 +4,7 @@
 #include <QRegion>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class QComboBox;
@@ -11,6 +12,7 @@ class QImage;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class TCoolIni;
 class TUrlLabel;
@@ -58,6 +60,21 @@ public:
     // window was ever shown.
     void Close();
 
+    // The base for this run, named on the command line (its bytes): read in place of the one
+    // the search finds. Set before the form is shown.
+    void UseBase(std::string file);
+
+    // The phrase list's context menu: "Копировать", for the selected phrases.
+    std::unique_ptr<QMenu> CreatePhraseListMenu();
+    // The phrase field's context menu: the toolkit's own, but its "Копировать" takes the
+    // whole phrase when none of it is selected.
+    std::unique_ptr<QMenu> CreatePhraseFieldMenu();
+    // Puts the selected phrases on the clipboard, one a line; nothing when none is selected.
+    void CopySelectedPhrases();
+    // Puts the phrase field's selection on the clipboard, or its whole phrase when nothing of
+    // it is selected.
+    void CopyPhraseField();
+
     void setVisible(bool visible) override;
 
 protected:
@@ -65,11 +82,18 @@ protected:
 
 private:
     void BuildLayout();
+    // What the box says when the base is missing: it names the base the run looks for.
+    QString NoBaseText() const;
+    // The keys the form handles for its controls and their context menus; true when the
+    // event is taken.
+    bool ControlEvent(QObject* watched, QEvent* event);
     // Shows the phrase field's whole text as a tooltip when the field is too narrow for it.
     void ShowWholePhrase(QPoint globalPos);
     // Sets the kind list's tooltip for the selected kind from a store over the base.
     void ShowKindPhrases(TCoolIni& base);
 
+    // The base named on the command line; empty when the search finds it.
+    std::string FGivenBase;
     bool FShown = false;
     bool FClosed = false;
     // Where a drag by pointer deltas started, for platforms that refuse a

@@ -7,6 +7,7 @@
 #include "TestFiles.h"
 #include "UrlLabel.h"
 #include "uApplication.h"
+#include "uFormLook.h"
 #include "uMessageBox.h"
 
 #include <QAccessible>
@@ -163,6 +164,47 @@ TEST_F(DarkDesktopTest, EveryTextReadsAgainstWhatLiesUnderIt) {
     // The fields stay light, as the picture around them is.
     EXPECT_GT(Luminance(FForm->lstRugani->palette().color(QPalette::Base)), 0.8);
     EXPECT_GT(Luminance(FForm->editCurRugan->palette().color(QPalette::Base)), 0.8);
+}
+
+int CountColour(const QImage& image, const QColor& colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixelColor(x, y) == colour;
+        }
+    }
+    return count;
+}
+
+// Every control shows that it has the focus, from the first moment (no key pressed yet), in
+// the highlight colour of the window's own palette, whatever the desktop's.
+void ExpectEveryControlShowsTheFocus(TfrmMain& form) {
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QApplication::processEvents();
+    const QColor highlight = FormPalette().color(QPalette::Active, QPalette::Highlight);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{form.btnNew, form.btnSave, form.btnExit, form.cmbOpisanie,
+                                         form.lstRugani, form.editCurRugan}) {
+        const char* name = control->metaObject()->className();
+        QWidget* elsewhere = control == form.btnNew ? form.btnSave : form.btnNew;
+        elsewhere->setFocus();
+        const QImage plain = control->grab().toImage();
+        control->setFocus();
+        ASSERT_TRUE(control->hasFocus()) << name;
+        const QImage focused = control->grab().toImage();
+        EXPECT_EQ(CountColour(plain, highlight), 0) << name;
+        // At least a line along the control's whole width shows it.
+        EXPECT_GE(CountColour(focused, highlight), 2 * control->width() - 20) << name;
+    }
+}
+
+TEST_F(PlainDesktopTest, EveryControlShowsTheFocus) {
+    ExpectEveryControlShowsTheFocus(*FForm);
+}
+
+TEST_F(DarkDesktopTest, EveryControlShowsTheFocus) {
+    ExpectEveryControlShowsTheFocus(*FForm);
 }
 
 struct TAccessibleCase {

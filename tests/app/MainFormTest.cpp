@@ -11,14 +11,18 @@
 #include "uDisplayText.h"
 #include "uMessageBox.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -361,6 +365,196 @@ TEST_F(MainFormTest, LayoutKeysAndLooks) {
         QApplication::sendEvent(QApplication::focusWidget(), &tab);
         EXPECT_EQ(QApplication::focusWidget(), next) << next->metaObject()->className();
     }
+}
+
+// Enter and the keypad's Enter press the focused button, as Space does; on any other control,
+// or with a modifier, they press nothing: no button is a default one.
+TEST_F(MainFormTest, EnterPressesTheFocusedButtonAndNothingElse) {
+    WriteBytes(FDir / "base.kvl", kBase);
+    FForm.show();
+    QApplication::setActiveWindow(&FForm);
+    struct TKeyCase {
+        QWidget* Focus;
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        bool Presses;
+    };
+    const TKeyCase cases[] = {
+        {FForm.btnNew, Qt::Key_Return, Qt::NoModifier, true},
+        {FForm.btnNew, Qt::Key_Enter, Qt::KeypadModifier, true},
+        {FForm.btnNew, Qt::Key_Return, Qt::ControlModifier, false},
+        {FForm.btnNew, Qt::Key_Enter, Qt::KeypadModifier | Qt::AltModifier, false},
+        {FForm.editCurRugan, Qt::Key_Return, Qt::NoModifier, false},
+        {FForm.cmbOpisanie, Qt::Key_Enter, Qt::KeypadModifier, false},
+        {FForm.lstRugani, Qt::Key_Return, Qt::NoModifier, false},
+    };
+    auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QWidget* focus = QApplication::focusWidget();
+        QKeyEvent down(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(focus, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(focus, &up);
+    };
+    for (const TKeyCase& c : cases) {
+        c.Focus->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), c.Focus);
+        const std::size_t before = Entries().size();
+        press(c.Key, c.Modifiers);
+        EXPECT_EQ(Entries().size(), before + (c.Presses ? 1 : 0))
+            << c.Focus->metaObject()->className() << " key " << c.Key << " modifiers "
+            << c.Modifiers;
+    }
+
+    FForm.btnSave->setFocus();
+    press(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(ReadBytes(FDir / "Narabotannoe.txt"),
+              kCat + kScholar + "\r\n" + kCat + kScholar + "\r\n");
+    FForm.btnExit->setFocus();
+    press(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_FALSE(FForm.isVisible());
+    EXPECT_TRUE(FBoxes.empty());
+}
+
+// The phrase list copies its selected phrases, one a line, from its context menu and with the
+// keys, as the text the list shows.
+TEST_F(MainFormTest, ThePhraseListCopiesTheSelectedPhrases) {
+    WriteBytes(FDir / "base.kvl", kBase);
+    FForm.show();
+    QApplication::setActiveWindow(&FForm);
+    ClickWidget(FForm.btnNew);
+    FForm.lstRugani->addItem(QStringLiteral("second"));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+
+    auto copyAction = [this] {
+        std::unique_ptr<QMenu> menu = FForm.CreatePhraseListMenu();
+        EXPECT_EQ(menu->actions().size(), 1);
+        QAction* copy = menu->actions().value(0);
+        EXPECT_EQ(copy->text(), QString::fromUtf8("Копировать"));
+        return std::make_pair(std::move(menu), copy);
+    };
+    {
+        const auto [menu, copy] = copyAction();
+        EXPECT_FALSE(copy->isEnabled()) << "nothing is selected";
+    }
+    FForm.lstRugani->setCurrentRow(0);
+    {
+        const auto [menu, copy] = copyAction();
+        ASSERT_TRUE(copy->isEnabled());
+        copy->trigger();
+    }
+    EXPECT_EQ(clipboard->text(), QString::fromUtf8("Кот учёный"));
+
+    FForm.lstRugani->setCurrentRow(1);
+    FForm.lstRugani->setFocus();
+    QKeyEvent keys(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(FForm.lstRugani, &keys);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("second"));
+
+    // Several, in the list's order whatever the order they were selected in.
+    FForm.lstRugani->setSelectionMode(QAbstractItemView::MultiSelection);
+    FForm.lstRugani->item(0)->setSelected(true);
+    FForm.CopySelectedPhrases();
+    EXPECT_EQ(clipboard->text(), QString::fromUtf8("Кот учёный\nsecond"));
+}
+
+// The phrase field's "Копировать" takes the selection when there is one and the whole phrase
+// when there is none, from the menu and with the keys alike.
+TEST_F(MainFormTest, ThePhraseFieldCopiesTheWholePhraseWhenNothingIsSelected) {
+    WriteBytes(FDir / "base.kvl", kBase);
+    FForm.show();
+    QApplication::setActiveWindow(&FForm);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QLineEdit* field = FForm.editCurRugan;
+    auto copyAction = [this](const std::unique_ptr<QMenu>& menu) -> QAction* {
+        for (QAction* action : menu->actions()) {
+            if (action->text().endsWith(QStringLiteral("\tCtrl+C"))) {
+                return action;
+            }
+        }
+        ADD_FAILURE() << "the field's menu has no copy";
+        return nullptr;
+    };
+
+    {
+        const std::unique_ptr<QMenu> menu = FForm.CreatePhraseFieldMenu();
+        QAction* copy = copyAction(menu);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_FALSE(copy->isEnabled()) << "an empty field has nothing to copy";
+    }
+    ClickWidget(FForm.btnNew);
+    ASSERT_FALSE(field->hasSelectedText());
+    {
+        clipboard->setText(QStringLiteral("before"));
+        const std::unique_ptr<QMenu> menu = FForm.CreatePhraseFieldMenu();
+        QAction* copy = copyAction(menu);
+        ASSERT_NE(copy, nullptr);
+        ASSERT_TRUE(copy->isEnabled());
+        copy->trigger();
+        EXPECT_EQ(clipboard->text(), QString::fromUtf8("Кот учёный"));
+    }
+    field->setSelection(4, 6);
+    {
+        const std::unique_ptr<QMenu> menu = FForm.CreatePhraseFieldMenu();
+        QAction* copy = copyAction(menu);
+        ASSERT_NE(copy, nullptr);
+        copy->trigger();
+        EXPECT_EQ(clipboard->text(), QString::fromUtf8("учёный"));
+    }
+
+    field->deselect();
+    clipboard->setText(QStringLiteral("before"));
+    field->setFocus();
+    QKeyEvent keys(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(field, &keys);
+    EXPECT_EQ(clipboard->text(), QString::fromUtf8("Кот учёный"));
+}
+
+// A base named on the command line is the run's base, found or not by itself alone; the
+// copy keeps saving where it would: beside itself when a base lies there.
+TEST_F(MainFormTest, ABaseNamedForTheRunTakesThePlaceOfTheSearch) {
+    const std::string named = "[Config]\nCount=1\n[1]\nname=named\nCount=1\n"
+                              "[1.1]\nCount=1\n1=from the named base\n";
+    fs::create_directories(FDir / "bases");
+    WriteBytes(FDir / "bases/my.kvl", named);
+    const fs::path started = fs::current_path();
+    fs::current_path(FDir / "bases");
+    struct TRestore {
+        fs::path Folder;
+        ~TRestore() { fs::current_path(Folder); }
+    } restore{started};
+
+    // Without a base beside the program: an installed copy.
+    const TScopedEnv homeVariable("HOME", (FDir / "home").string());
+    FForm.UseBase("my.kvl");
+    FForm.show();
+    ASSERT_TRUE(FForm.isVisible());
+    EXPECT_EQ(BaseFile, (FDir / "bases/my.kvl").string()) << "made absolute where it started";
+    EXPECT_EQ(FForm.cmbOpisanie->itemText(0), QStringLiteral("named"));
+    fs::current_path(FDir);
+    ClickWidget(FForm.btnNew);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"from the named base"});
+    EXPECT_EQ(PhraseFilePath(), (FDir / "home/Documents/Narabotannoe.txt").string());
+
+    // With one beside it: a portable copy, which keeps saving beside itself.
+    WriteBytes(FDir / "base.kvl", kBase);
+    TfrmMain portable;
+    frmMain = &portable;
+    portable.UseBase((FDir / "bases/my.kvl").string());
+    portable.show();
+    EXPECT_EQ(portable.cmbOpisanie->itemText(0), QStringLiteral("named"));
+    EXPECT_EQ(PhraseFilePath(), FDir.string() + "/Narabotannoe.txt");
+
+    // A named base that is missing is named in the box, as given; the window never shows.
+    TfrmMain missing;
+    frmMain = &missing;
+    missing.UseBase("gone.kvl");
+    missing.show();
+    EXPECT_FALSE(missing.isVisible());
+    ASSERT_EQ(FBoxes.size(), 1u);
+    EXPECT_EQ(FBoxes[0].Text, QString::fromUtf8("Для работы программы необходима база: gone.kvl"));
+    EXPECT_EQ(FBoxes[0].Caption, QString::fromUtf8("Ошибка"));
+    frmMain = &FForm;
 }
 
 TEST_F(MainFormTest, LeftPressOnPictureOrPlainLabelDragsTheWindow) {
