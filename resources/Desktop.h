@@ -1,8 +1,8 @@
 #pragma once
 
-// How the program meets the desktop: the id its desktop entry, metainfo and icons are named
-// after (reverse DNS of the credits' web host), and the sizes its icon is drawn in, each from
-// the one drawing rather than scaled from another size.
+// How the program meets the desktop: the id its desktop entry, metainfo, icons and MIME type
+// are named after (reverse DNS of the credits' web host), and the sizes its icon is drawn in,
+// each drawn at its size rather than scaled from another.
 namespace Desktop {
 
 inline constexpr char kAppId[] = "org.example.kv.Kvirlan";

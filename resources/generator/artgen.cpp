@@ -2,8 +2,9 @@
 //
 // Usage: kvirlan_artgen [OUTPUT_DIR]   (default: the current directory)
 // Writes background.png (270 x 350, 24-bit), background@2x.png (540 x 700, the same picture
-// drawn for screens at twice the density) and icons/N.png for every size of Desktop.h, each
-// drawn at its size from the one drawing, then prints how many pixels of the picture carry
+// drawn for screens at twice the density) and icons/N.png for every size of Desktop.h, the
+// boy's face on a transparent ground, each drawn at its size (up to 24 pixels from a simpler
+// drawing of the face, above from the picture's), then prints how many pixels of the picture carry
 // the key colour, in how many runs and on how many rows.
 //
 // The key colour (cyan) marks the pixels that the window cuts away. It is painted last, pixel by
@@ -444,20 +445,63 @@ QImage drawBackground(int scale, int& strayKeyPixels) {
     return image.convertToFormat(QImage::Format_RGB888);
 }
 
+// The face for the smallest icons, on a grid of 16 x 16 whose lines fall on whole pixels at
+// 16: no ears, freckles or teeth, but a round head under a ginger cap, two big eyes looking
+// crossed, a grin and the tongue, each a few pixels wide so that they stay apart.
+void drawSmallFace(QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(inkPen(1.0));
+    p.setBrush(kSkin);
+    p.drawEllipse(QRectF(1.5, 2.5, 13.0, 13.0));
+
+    QPainterPath cap;
+    cap.moveTo(1.5, 8.0);
+    cap.cubicTo(1.0, 3.5, 4.5, 0.5, 8.0, 0.5);
+    cap.cubicTo(11.5, 0.5, 15.0, 3.5, 14.5, 8.0);
+    cap.lineTo(12.5, 5.5);
+    cap.lineTo(10.5, 6.0);
+    cap.lineTo(8.0, 4.5);
+    cap.lineTo(5.5, 6.0);
+    cap.lineTo(3.5, 5.5);
+    cap.closeSubpath();
+    p.setBrush(kHair);
+    p.drawPath(cap);
+
+    p.setPen(Qt::NoPen);
+    for (const qreal left : {3.0, 9.0}) {
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(left, 6.0, 4.0, 4.0), 1.2, 1.2);
+        p.setBrush(kInk);
+        p.drawRect(QRectF(left < 8.0 ? left + 2.0 : left, 7.0, 2.0, 2.0));
+    }
+
+    p.setBrush(kMouth);
+    p.drawRoundedRect(QRectF(4.0, 11.0, 8.0, 2.0), 1.0, 1.0);
+    p.setPen(inkPen(0.8, kTongueDark));
+    p.setBrush(kTongue);
+    p.drawRoundedRect(QRectF(6.0, 11.5, 4.0, 4.5), 1.5, 1.5);
+}
+
+// Up to this size the icon is the small face; above it the picture's face, drawn alone.
+constexpr int kLargestSmallIcon = 24;
+// The square around the picture's face, ears, hair and tongue, with a little room.
+const QRectF kFaceSquare(12.5, 33.0, 58.0, 58.0);
+
 QImage drawIcon(int size) {
     QImage icon(size, size, QImage::Format_ARGB32_Premultiplied);
     icon.fill(Qt::transparent);
     QPainter p(&icon);
-    // The ring's outer square (64 x 63 pixels) is the icon's square. Below that size the
-    // outlines grow, or they would fade to grey.
-    const qreal scale = size / 64.0;
-    const qreal stroke = scale < 1.0 ? 1.7 : 1.0;
+    if (size <= kLargestSmallIcon) {
+        p.scale(size / 16.0, size / 16.0);
+        drawSmallFace(p);
+        p.end();
+        return icon;
+    }
+    const qreal scale = size / kFaceSquare.width();
+    // Below the picture's own size the outlines grow, or they would fade to grey.
+    const qreal stroke = scale < 1.0 ? 1.5 : 1.0;
     p.scale(scale, scale);
-    p.translate(-kRingOuter.left(), -kRingOuter.top());
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(QPen(Qt::black, 1.0 / std::min(1.0, scale)));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(kTile).adjusted(0.5, 0.5, -0.5, -0.5));
+    p.translate(-kFaceSquare.topLeft());
     drawFace(p, stroke);
     p.end();
     return icon;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -107,13 +108,22 @@ TEST(BackgroundPicture, KeyColourOnlyWhereTheWindowIsCut) {
     EXPECT_EQ(nearKey, 0);
 }
 
-TEST(Icons, EverySizeIsThereWithATransparentSurround) {
+// The face stands on the panel's own colour, light or dark: nothing but the round face is
+// drawn, so a quarter of the icon's side around each corner stays clear.
+TEST(Icons, EverySizeIsTheFaceAloneOnATransparentGround) {
     for (const int size : Desktop::kIconSizes) {
         const QImage icon(kResources + QStringLiteral("icons/%1.png").arg(size));
         ASSERT_FALSE(icon.isNull()) << size;
         EXPECT_EQ(icon.size(), QSize(size, size));
         EXPECT_TRUE(icon.hasAlphaChannel()) << size;
-        EXPECT_EQ(qAlpha(icon.pixel(0, size - 1)), 0) << size << ": the corner is not transparent";
+        int drawn = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const int toCorner = std::min(x, size - 1 - x) + std::min(y, size - 1 - y);
+                drawn += toCorner < size / 4 && qAlpha(icon.pixel(x, y)) > 0;
+            }
+        }
+        EXPECT_EQ(drawn, 0) << size << ": pixels drawn by a corner";
         EXPECT_EQ(qAlpha(icon.pixel(size / 2, size / 2)), 255)
             << size << ": the face is not opaque";
     }
