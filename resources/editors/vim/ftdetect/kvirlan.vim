@@ -1,0 +1,2 @@
+" Kvirlan phrase bases.
+autocmd BufRead,BufNewFile *.kvl setfiletype kvirlan
