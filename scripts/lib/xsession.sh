@@ -5,6 +5,7 @@
 #   x_start [Xvfb options...]   a server on a free display; sets DISPLAY
 #   wayland_start               a Wayland compositor shown in that server; sets WAYLAND_DISPLAY
 #   app_start DIR NAME [prefix...]   DIR/kvirlan, waits for a window named NAME; sets app_pid, found
+#                               (the program's arguments are app_args, its folder app_cwd)
 #   press_new | press_save | press_exit   click the buttons of window $win
 
 # The buttons' middles in window coordinates, as the form lays them out.
@@ -20,6 +21,9 @@ win=""
 found=""
 # Further cleanup a script needs (a command name), run before the server stops.
 cleanup_extra=:
+# The arguments app_start gives the program, and the folder it starts it in.
+app_args=()
+app_cwd=/
 
 x_cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
@@ -98,14 +102,14 @@ wait_window() { # name-regex
 
 alive() { [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; }
 
-# Starts DIR/kvirlan from /, behind an optional command prefix, and waits for a window of
-# that name; sets app_pid and found. Now and then the X server refuses a new client
+# Starts DIR/kvirlan with app_args from app_cwd, behind an optional command prefix, and waits
+# for a window of that name; sets app_pid and found. Now and then the X server refuses a new client
 # outright: that start is tried again, and said so, rather than failing.
 app_start() { # dir name-regex [command prefix...]
   local dir=$1 name=$2 attempt
   shift 2
   for attempt in 1 2 3; do
-    (cd / && exec "$@" "$dir/kvirlan") >"$work/start.log" 2>&1 &
+    (cd "$app_cwd" && exec "$@" "$dir/kvirlan" "${app_args[@]}") >"$work/start.log" 2>&1 &
     app_pid=$!
     found=$(wait_window "$name") && { cat "$work/start.log" >>"$work/program.log"; return 0; }
     cat "$work/start.log" >>"$work/program.log"

@@ -142,4 +142,25 @@ TEST(DesktopFiles, CarryTheApplicationId) {
     EXPECT_TRUE(xml.contains(("<launchable type=\"desktop-id\">" + id + ".desktop<").toUtf8()));
 }
 
+// A base opens from a file manager: the MIME type of *.kvl files is one the desktop entry takes
+// with the file's path, and the one the editors' definition is for.
+TEST(DesktopFiles, OpenBasesOfTheirOwnType) {
+    const QString id = QString::fromLatin1(Desktop::kAppId);
+    const QByteArray type = "text/x-kvirlan-base";
+    QFile mime(kResources + id + ".mime.xml");
+    ASSERT_TRUE(mime.open(QIODevice::ReadOnly));
+    const QByteArray types = mime.readAll();
+    EXPECT_TRUE(types.contains("<mime-type type=\"" + type + "\">"));
+    EXPECT_TRUE(types.contains("<glob pattern=\"*.kvl\"/>"));
+    EXPECT_TRUE(types.contains("<sub-class-of type=\"text/plain\"/>"));
+    QFile entry(kResources + id + ".desktop");
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QByteArray lines = entry.readAll();
+    EXPECT_TRUE(lines.contains("\nExec=kvirlan %f\n"));
+    EXPECT_TRUE(lines.contains("\nMimeType=" + type + ";\n"));
+    QFile definition(kResources + "editors/kvirlan.xml");
+    ASSERT_TRUE(definition.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(definition.readAll().contains("mimetype=\"" + type + "\""));
+}
+
 } // namespace
