@@ -63,7 +63,7 @@ TCommandLine HandleCommandLine(const std::vector<std::string>& arguments, std::o
     const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(
         QStringLiteral("FILE"),
-        QStringLiteral("The base to make phrases from in this run, in place of the one found\n"
+        QStringLiteral("The base to make phrases from in this run, in place of the one found "
                        "beside the program, in ~/.local/share/kvirlan or the system's."),
         QStringLiteral("[FILE]"));
     for (const TToolkitOption& option : kToolkitOptions) {

@@ -28,9 +28,13 @@ test_packages=(
   # a dark desktop (Qt's GTK theme with Adwaita's dark variant), and Debian's default sans
   # alone in place of the design font's stand-in
   qt6-gtk-platformtheme gnome-themes-extra fonts-dejavu-core
-  # the package test: building the .deb (shared-library dependencies), checking it and the
-  # installed desktop files, and what the package itself recommends
-  dpkg-dev file lintian desktop-file-utils appstream man-db xdg-utils
+  # the package test: building the .deb the Debian way, checking it and the installed desktop
+  # files, what the package itself recommends, and the MIME type as the desktop's tools see it
+  dpkg-dev debhelper file lintian desktop-file-utils appstream man-db xdg-utils
+  libfile-mimeinfo-perl
+  # the editors whose highlighting of bases is tested: KSyntaxHighlighting's own command-line
+  # highlighter, and Vim
+  libkf5syntaxhighlighting-tools vim
 )
 [ "${1:-}" = --test ] && packages+=("${test_packages[@]}")
 

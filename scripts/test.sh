@@ -2,8 +2,8 @@
 # Builds and runs every test, each suite from its preset:
 #   format   every tracked C++ file as clang-format would write it
 #   test     unit, widget (offscreen) and end-to-end (Xvfb) tests, warnings as errors
-#   package  the release build's .deb: lintian, installed with apt-get, run as an ordinary
-#            user under Xvfb, purged (needs root; skipped elsewhere)
+#   package  the .deb of debian/ (dpkg-buildpackage): lintian, installed with apt-get, run as
+#            an ordinary user under Xvfb, purged (needs root; skipped elsewhere)
 #   asan     the same suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   fuzz     a short run of every fuzz target, after replaying its kept findings
 # Stops at the first suite that fails, with a non-zero exit.

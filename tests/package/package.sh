@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# The Debian package as a user meets it: built from the release preset, checked by lintian,
-# installed with apt-get, the installed program run under Xvfb as an ordinary user (uid 65534)
-# with a home and XDG folders of its own, then purged, leaving nothing behind.
+# The Debian package as a maintainer builds it and a user meets it: built from debian/ by
+# dpkg-buildpackage (debhelper, Debian's build flags, no tests), checked by lintian, installed
+# with apt-get, the installed programs run from /usr/games under Xvfb as an ordinary user
+# (uid 65534) with a home and XDG folders of its own, a base opened as a file manager opens it,
+# the base files' type and the editors' files seen by the desktop's and the editors' own tools;
+# then purged, leaving nothing behind.
 # Usage: tests/package/package.sh   (as root; exits 77, skipped, where it cannot run)
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 source=$PWD
 readonly kAppId=org.example.kv.Kvirlan
+readonly kBaseType=text/x-kvirlan-base
 readonly kIconSizes="16 22 24 32 48 64 128 256"
 readonly kUser=65534
-program=/usr/bin/kvirlan
+readonly kGames=/usr/games
+program=$kGames/kvirlan
 # The package tools run as the system would run them: the packages' triggers read the XDG
 # variables, which lib.sh points at the test's own folders.
 system=(env -u XDG_DATA_HOME -u XDG_DATA_DIRS -u XDG_CONFIG_HOME -u XDG_RUNTIME_DIR
@@ -17,7 +22,8 @@ system=(env -u XDG_DATA_HOME -u XDG_DATA_DIRS -u XDG_CONFIG_HOME -u XDG_RUNTIME_
 source tests/e2e/lib.sh
 
 [ "$(id -u)" = 0 ] || skip "installing a package needs root"
-for tool in apt-get dpkg-deb cpack lintian setpriv desktop-file-validate appstreamcli; do
+for tool in apt-get dpkg-buildpackage dpkg-checkbuilddeps dh git lintian setpriv \
+  desktop-file-validate appstreamcli xdg-mime mimetype xprop readelf; do
   command -v "$tool" >/dev/null || skip "$tool is missing (scripts/setup.sh --test installs it)"
 done
 if dpkg-query -W -f='${Status}' kvirlan 2>/dev/null | grep -q 'ok installed'; then
@@ -25,20 +31,40 @@ if dpkg-query -W -f='${Status}' kvirlan 2>/dev/null | grep -q 'ok installed'; th
 fi
 
 # --- build ---------------------------------------------------------------------
+# dpkg-buildpackage writes the package beside the tree it builds: it builds a copy of the
+# working tree (the files git knows of, changes included) in the test's own folder.
 echo "building the package"
-rm -f build/release/kvirlan_*.deb
-if ! { cmake --preset release >/dev/null && cmake --build --preset release -j "${JOBS:-2}" >/dev/null &&
-  cpack --preset release >"$work/cpack.log" 2>&1; }; then
-  cat "$work/cpack.log" 2>/dev/null
-  fail "the package did not build"
+tree="$work/src/kvirlan"
+mkdir -p "$tree"
+git ls-files -z --cached --others --exclude-standard |
+  while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+  tar --null -T - -cf - | tar -xf - -C "$tree"
+version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+arch=$(dpkg --print-architecture)
+jobs=${JOBS:-2}
+if ! (cd "$tree" && dpkg-buildpackage -us -uc -b -J"$jobs") >"$work/build.log" 2>&1; then
+  tail -n 60 "$work/build.log"
+  fail "dpkg-buildpackage did not build the package"
   finish
 fi
-debs=(build/release/kvirlan_*.deb)
-deb="$source/${debs[0]}"
-version=$(build/release/bin/kvirlan --version | sed -n 's/^kvirlan //p')
-arch=$(dpkg --print-architecture)
-[ "${#debs[@]}" = 1 ] && [ "$(basename "$deb")" = "kvirlan_${version}_${arch}.deb" ] \
-  && pass "the package is $(basename "$deb")" || fail "the package is ${debs[*]}, expected kvirlan_${version}_${arch}.deb"
+deb="$work/src/kvirlan_${version}_${arch}.deb"
+changes="$work/src/kvirlan_${version}_${arch}.changes"
+[ -f "$deb" ] && pass "dpkg-buildpackage built $(basename "$deb")" || { fail "no $(basename "$deb")"; finish; }
+
+# The version and day of debian/changelog are the program's, as CMakeLists.txt gives them.
+project_version=$(sed -n 's/^project(Kvirlan VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+release_date=$(sed -n 's/^set(KVIRLAN_RELEASE_DATE \([0-9-]*\))$/\1/p' CMakeLists.txt)
+changelog_date=$(date -u -d "$(dpkg-parsechangelog -l debian/changelog -S Date)" +%F)
+[ "$version" = "$project_version" ] && [ "$changelog_date" = "$release_date" ] \
+  && pass "debian/changelog's entry is version $version of $release_date" \
+  || fail "debian/changelog says $version of $changelog_date, CMakeLists.txt $project_version of $release_date"
+
+# Built with Debian's flags, in parallel, and without the tests, benchmarks or fuzz targets.
+grep -q -- '-D_FORTIFY_SOURCE=2' "$work/build.log" && grep -q -- '-Wl,-z,now' "$work/build.log" \
+  && pass "compiled with Debian's hardening flags" || fail "Debian's hardening flags are missing"
+grep -q "ninja -j$jobs" "$work/build.log" && pass "built with $jobs jobs" || fail "not built with $jobs jobs"
+! grep -qE ' -c [^ ]*/(tests|bench|fuzz)/[^ ]*\.cpp' "$work/build.log" \
+  && pass "no test, benchmark or fuzz target built" || fail "tests were built"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = games ] && pass "section games" || fail "section $(field Section)"
@@ -46,15 +72,20 @@ for dependency in 'libqt6widgets6' 'libc6' 'fonts-liberation' 'qt6-translations-
   [[ ", $(field Depends)," == *", $dependency"[\ ,]* ]] && pass "depends on $dependency" \
     || fail "no dependency on $dependency: $(field Depends)"
 done
-[ "$(field Recommends)" = xdg-utils ] && pass "recommends xdg-utils" || fail "recommends $(field Recommends)"
+[ "$(field Recommends)" = "qt6-wayland, xdg-utils" ] && pass "recommends $(field Recommends)" \
+  || fail "recommends $(field Recommends)"
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ] && pass "a description of several lines" \
   || fail "the description is $(field Description)"
 
-# --- lintian: no errors; its other findings are listed ---------------------------
-"${system[@]}" lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1
+# --- lintian: no error and no warning, with no override; its other findings are listed ----
+"${system[@]}" lintian --pedantic --display-info --fail-on error,warning "$changes" \
+  >"$work/lintian.log" 2>&1
 code=$?
 sed 's/^/  lintian: /' "$work/lintian.log"
-[ "$code" = 0 ] && pass "lintian finds no error" || fail "lintian finds errors (exit $code)"
+[ "$code" = 0 ] && pass "lintian --pedantic finds no error and no warning" \
+  || fail "lintian finds errors or warnings (exit $code)"
+dpkg-deb -c "$deb" | grep -q 'lintian/overrides' && fail "the package overrides lintian" \
+  || pass "the package overrides nothing of lintian's"
 
 # --- install -------------------------------------------------------------------
 installed=""
@@ -69,9 +100,18 @@ else
   finish
 fi
 
-[ -x "$program" ] && pass "$program is there" || fail "$program is missing"
-others=$(dpkg -L kvirlan | grep '^/usr/bin/.' | while read -r f; do [ -f "$f" ] && [ ! -x "$f" ] && echo "$f"; done)
-[ -z "$others" ] && pass "nothing but programs in /usr/bin" || fail "non-programs in /usr/bin: $others"
+# The programs in /usr/games, as Debian's policy puts games, and nothing else there or in
+# /usr/bin.
+programs=$(dpkg -L kvirlan | grep -E '^/usr/(bin|games)/.' | sort | tr '\n' ' ')
+[ "$programs" = "$kGames/kvirlan $kGames/kvirlan-cli " ] && [ -x "$program" ] && [ -x "$kGames/kvirlan-cli" ] \
+  && pass "the programs are $programs" || fail "the programs are $programs"
+# Linked to bind every symbol at load time (Debian's bindnow) and with fortified calls.
+for binary in $programs; do
+  readelf -d "$binary" | grep -qE 'BIND_NOW|FLAGS_1.*NOW' && pass "$binary binds at load time" \
+    || fail "$binary is not linked with -z now"
+  readelf --dyn-syms -W "$binary" | grep -qE ' __[a-z_]+_chk(@|$)' && pass "$binary calls fortified functions" \
+    || fail "$binary has no fortified call"
+done
 cmp -s /usr/share/kvirlan/base.kvl resources/base.kvl && pass "the base is /usr/share/kvirlan/base.kvl" \
   || fail "the installed base differs or is missing"
 for size in $kIconSizes; do
@@ -79,7 +119,7 @@ for size in $kIconSizes; do
   [ -f "$icon" ] || fail "no icon $icon"
 done
 pass "the icon in every size is under /usr/share/icons/hicolor"
-for doc in copyright changelog.gz README.md LICENSE; do
+for doc in copyright changelog.gz README.md base-format.md; do
   [ -f "/usr/share/doc/kvirlan/$doc" ] || fail "no /usr/share/doc/kvirlan/$doc"
 done
 [ -f /usr/share/man/man6/kvirlan.6.gz ] && man -l /usr/share/man/man6/kvirlan.6.gz >/dev/null 2>&1 \
@@ -101,13 +141,15 @@ mkdir -p "$user/home" && mkdir -m 700 "$user/runtime"
 chown -R "$kUser:$kUser" "$user"
 user_home=$user/home
 run_as=(setpriv --reuid="$kUser" --regid="$kUser" --clear-groups
-  env HOME="$user_home" XDG_DATA_HOME="$user_home/.local/share" XDG_CONFIG_HOME="$user_home/.config"
-  XDG_DATA_DIRS=/usr/share XDG_RUNTIME_DIR="$user/runtime")
+  env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID
+  HOME="$user_home" XDG_DATA_HOME="$user_home/.local/share" XDG_CONFIG_HOME="$user_home/.config"
+  XDG_DATA_DIRS=/usr/share XDG_RUNTIME_DIR="$user/runtime"
+  PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games)
 
 out=$("${run_as[@]}" env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version 2>&1)
 [ "$out" = "kvirlan $version" ] && pass "--version without a display: $out" || fail "--version said $out"
 # The tool finds the installed base as the window does, and the base checks clean.
-out=$("${run_as[@]}" env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/kvirlan-cli check 2>&1)
+out=$("${run_as[@]}" env -u DISPLAY -u WAYLAND_DISPLAY "$kGames/kvirlan-cli" check 2>&1)
 code=$?
 [ "$code" = 0 ] && [ -z "$out" ] && pass "kvirlan-cli check passes the installed base" \
   || fail "kvirlan-cli check said (exit $code): $out"
@@ -148,10 +190,40 @@ written_under_usr() {
     -print 2>/dev/null | head -n 5
 }
 
+# --- bases, as the desktop and the editors see them ---------------------------------
+opened="$user_home/Мои базы/my base.kvl"
+mkdir -p "$(dirname "$opened")"
+printf '[Config]\r\nCount=1\r\n[1]\r\nCount=1\r\n[1.1]\r\nCount=1\r\n1=from the opened file\r\n' >"$opened"
+chown -R "$kUser:$kUser" "$user_home"
+type=$("${run_as[@]}" xdg-mime query filetype "$opened" 2>&1)
+[ "$type" = "$kBaseType" ] && pass "xdg-mime: a .kvl file is $type" || fail "xdg-mime: a .kvl file is '$type'"
+handler=$("${run_as[@]}" xdg-mime query default "$kBaseType" 2>&1)
+[ "$handler" = "$kAppId.desktop" ] && pass "xdg-mime: $kBaseType opens with $handler" \
+  || fail "xdg-mime: $kBaseType opens with '$handler'"
+if command -v kate-syntax-highlighter >/dev/null; then
+  "${run_as[@]}" kate-syntax-highlighter --list 2>/dev/null | grep -qx 'Kvirlan Base' \
+    && pass "KSyntaxHighlighting finds the installed definition" \
+    || fail "KSyntaxHighlighting does not list \"Kvirlan Base\""
+fi
+if command -v vim >/dev/null; then
+  # Vim's own runtime path, as it comes: a base is of type kvirlan, coloured, and :make checks it.
+  (cd "$user_home" && "${run_as[@]}" vim -es -N -u NONE -i NONE -c 'filetype plugin on' -c 'syntax on' \
+    -c "edit $opened" -c "call writefile([&filetype, b:current_syntax, &makeprg], '$user_home/vim.out')" \
+    -c 'qall!' </dev/null >/dev/null 2>&1)
+  [ "$(cat "$user_home/vim.out" 2>/dev/null | tr '\n' ' ')" = "kvirlan kvirlan kvirlan-cli check %:S " ] \
+    && pass "Vim finds the installed syntax, file type and compiler" \
+    || fail "Vim: $(cat "$user_home/vim.out" 2>/dev/null | tr '\n' ' ')"
+fi
+
 x_start -ac || { fail "Xvfb did not start"; finish; }
 saved="$user_home/Documents/Narabotannoe.txt"
-if open_app /usr/bin "${run_as[@]}"; then
+entry="/usr/share/applications/$kAppId.desktop"
+if open_app "$kGames" "${run_as[@]}"; then
   pass "the installed program opens its window"
+  class=$(xprop -id "$win" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
+  [ -n "$class" ] && [ "$class" = "$(sed -n 's/^StartupWMClass=//p' "$entry")" ] \
+    && pass "the window's class $class is the installed entry's StartupWMClass" \
+    || fail "the window's class '$class' is not the installed entry's StartupWMClass"
   [ "$(stat -c %u "/proc/$app_pid")" = "$kUser" ] && pass "it runs as uid $kUser" \
     || fail "it runs as uid $(stat -c %u "/proc/$app_pid")"
   [ -z "$(xdotool search --onlyvisible --name '^Ошибка$' 2>/dev/null)" ] \
@@ -184,7 +256,7 @@ fi
 own="$user_home/.local/share/kvirlan"
 mkdir -p "$own" && printf "$base_text" >"$own/base.kvl" && chown -R "$kUser:$kUser" "$user_home/.local"
 rm -f "$saved"
-if open_app /usr/bin "${run_as[@]}"; then
+if open_app "$kGames" "${run_as[@]}"; then
   press_new
   press_new
   press_save
@@ -196,6 +268,32 @@ if open_app /usr/bin "${run_as[@]}"; then
   expect_exit "the user's own base"
 else
   fail "with the user's own base the window did not open"
+fi
+
+# A base opened from a file manager: the installed entry's command, found in the user's PATH,
+# with the file's path for %f; Enter on the focused "Придумать" makes a phrase of that base.
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+command=$("${run_as[@]}" sh -c "command -v ${exec_line%% *}")
+rm -f "$saved"
+if [ "$exec_line" = "kvirlan %f" ] && [ "$command" = "$program" ]; then
+  pass "the entry runs $command with the file"
+  app_args=("$opened")
+  if open_app "$kGames" "${run_as[@]}"; then
+    xdotool windowfocus --sync "$win"
+    xdotool key Return
+    sleep 0.3
+    press_save
+    wait_for 50 test -s "$saved"
+    [ "$(cat "$saved" 2>&1)" = $'from the opened file\r' ] \
+      && pass "Enter made a phrase of the opened base" || fail "with the opened base, saved: $(cat "$saved" 2>&1)"
+    press_exit
+    expect_exit "the opened base"
+  else
+    fail "the window did not open over the opened base"
+  fi
+  app_args=()
+else
+  fail "the entry's command is '$exec_line', found as '$command'"
 fi
 left=$(written_under_usr)
 [ -z "$left" ] && pass "nothing was written under /usr" || fail "written under /usr: $left"
@@ -212,5 +310,8 @@ fi
 dpkg-query -W -f='${Status}' kvirlan 2>/dev/null | grep -q 'ok installed' && fail "still installed"
 left=$(for f in $files /usr/share/kvirlan /usr/share/doc/kvirlan; do [ -e "$f" ] && echo "$f"; done)
 [ -z "$left" ] && pass "the purge left nothing of the package" || fail "left after the purge: $left"
+type=$("${run_as[@]}" xdg-mime query filetype "$opened" 2>&1)
+[ "$type" = text/plain ] && pass "after the purge a .kvl file is $type again" \
+  || fail "after the purge a .kvl file is '$type'"
 
 finish
