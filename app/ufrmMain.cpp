@@ -66,8 +66,9 @@ TRandomSource RandomSource;
 const char* const kNoBaseMessage = "Для работы программы необходима база: ";
 constexpr char kPhraseFileName[] = "Narabotannoe.txt";
 
-// The base lay beside the executable (or none was found): the program runs as a portable
-// copy and keeps its phrase list beside itself too. Set when the form is shown.
+// A base lies beside the executable (or none was found): the program runs as a portable copy
+// and keeps its phrase list beside itself too, whichever base it reads. Set when the form is
+// shown.
 bool PortableCopy = true;
 
 // A file named on the command line, made absolute against the folder the program started in,
@@ -186,8 +187,8 @@ QPushButton* PlaceButton(QWidget* parent, int left, int top, const char* caption
 // The caption of the phrase list's copy, the same as the toolkit's in the phrase field.
 const char* const kCopyCaption = "Копировать";
 
-// Enter and the keypad's Enter press the focused button, as Space does: the keys the desktops
-// the layout was made for press a focused button with, though no button is a default one.
+// Enter and the keypad's Enter press the focused button, as Space does. Qt itself presses a
+// button on Enter only in dialogs or when it is a default one, and this window has none.
 bool PressesButton(const QKeyEvent& key) {
     return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
            (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
@@ -289,7 +290,6 @@ void TfrmMain::BuildLayout() {
     lstRugani->setSelectionMode(QAbstractItemView::SingleSelection);
     lstRugani->setSortingEnabled(false);
     lstRugani->setItemDelegate(new TItemHeightDelegate(lstRugani));
-
     editCurRugan = Place<QLineEdit>(this, 8, 287, 254, 21);
     editCurRugan->setReadOnly(true);
     btnSave = PlaceButton(this, 98, 315, "Сохранить");

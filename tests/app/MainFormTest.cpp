@@ -395,6 +395,9 @@ TEST_F(MainFormTest, EnterPressesTheFocusedButtonAndNothingElse) {
         QKeyEvent up(QEvent::KeyRelease, key, modifiers);
         QApplication::sendEvent(focus, &up);
     };
+    for (const QPushButton* button : {FForm.btnNew, FForm.btnSave, FForm.btnExit}) {
+        EXPECT_FALSE(button->isDefault() || button->autoDefault()) << "a default button";
+    }
     for (const TKeyCase& c : cases) {
         c.Focus->setFocus();
         ASSERT_EQ(QApplication::focusWidget(), c.Focus);

@@ -77,21 +77,22 @@ done
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ] && pass "a description of several lines" \
   || fail "the description is $(field Description)"
 
-# --- lintian: no error and no warning, with no override; its other findings are listed ----
-"${system[@]}" lintian --pedantic --display-info --fail-on error,warning "$changes" \
+# --- lintian: no error, warning or note (the hardening ones among them) and no override; ---
+# --- its pedantic findings are listed ---------------------------------------------------
+"${system[@]}" lintian --pedantic --display-info --fail-on error,warning,info "$changes" \
   >"$work/lintian.log" 2>&1
 code=$?
-sed 's/^/  lintian: /' "$work/lintian.log"
-[ "$code" = 0 ] && pass "lintian --pedantic finds no error and no warning" \
-  || fail "lintian finds errors or warnings (exit $code)"
+grep -v 'running with root privileges' "$work/lintian.log" | sed 's/^/  lintian: /'
+[ "$code" = 0 ] && pass "lintian --pedantic finds no error, warning or note" \
+  || fail "lintian finds errors, warnings or notes (exit $code)"
 dpkg-deb -c "$deb" | grep -q 'lintian/overrides' && fail "the package overrides lintian" \
   || pass "the package overrides nothing of lintian's"
 
 # --- install -------------------------------------------------------------------
 installed=""
-purge() { [ -n "$installed" ] && "${system[@]}" apt-get purge -y -q kvirlan >/dev/null 2>&1; }
+purge() { [ -n "$installed" ] && "${system[@]}" apt-get purge -y -q -o DPkg::Lock::Timeout=300 kvirlan >/dev/null 2>&1; }
 cleanup_extra=purge
-if "${system[@]}" apt-get install -y -q "$deb" >"$work/apt.log" 2>&1; then
+if "${system[@]}" apt-get install -y -q -o DPkg::Lock::Timeout=300 "$deb" >"$work/apt.log" 2>&1; then
   installed=yes
   pass "apt-get installs the package"
 else
@@ -105,12 +106,11 @@ fi
 programs=$(dpkg -L kvirlan | grep -E '^/usr/(bin|games)/.' | sort | tr '\n' ' ')
 [ "$programs" = "$kGames/kvirlan $kGames/kvirlan-cli " ] && [ -x "$program" ] && [ -x "$kGames/kvirlan-cli" ] \
   && pass "the programs are $programs" || fail "the programs are $programs"
-# Linked to bind every symbol at load time (Debian's bindnow) and with fortified calls.
+# Linked to bind every symbol at load time (Debian's bindnow); whether the calls that can be
+# fortified are, lintian tells (hardening-no-fortify-functions).
 for binary in $programs; do
   readelf -d "$binary" | grep -qE 'BIND_NOW|FLAGS_1.*NOW' && pass "$binary binds at load time" \
     || fail "$binary is not linked with -z now"
-  readelf --dyn-syms -W "$binary" | grep -qE ' __[a-z_]+_chk(@|$)' && pass "$binary calls fortified functions" \
-    || fail "$binary has no fortified call"
 done
 cmp -s /usr/share/kvirlan/base.kvl resources/base.kvl && pass "the base is /usr/share/kvirlan/base.kvl" \
   || fail "the installed base differs or is missing"
@@ -119,8 +119,10 @@ for size in $kIconSizes; do
   [ -f "$icon" ] || fail "no icon $icon"
 done
 pass "the icon in every size is under /usr/share/icons/hicolor"
-for doc in copyright changelog.gz README.md base-format.md; do
-  [ -f "/usr/share/doc/kvirlan/$doc" ] || fail "no /usr/share/doc/kvirlan/$doc"
+# The documents, compressed where debhelper finds them worth it.
+for doc in copyright changelog README.md base-format.md random-source.md; do
+  [ -f "/usr/share/doc/kvirlan/$doc" ] || [ -f "/usr/share/doc/kvirlan/$doc.gz" ] \
+    || fail "no /usr/share/doc/kvirlan/$doc"
 done
 [ -f /usr/share/man/man6/kvirlan.6.gz ] && man -l /usr/share/man/man6/kvirlan.6.gz >/dev/null 2>&1 \
   && pass "the manual page kvirlan(6) is there and renders" || fail "the manual page kvirlan(6)"
@@ -300,7 +302,7 @@ left=$(written_under_usr)
 
 # --- purge ---------------------------------------------------------------------
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }')
-if "${system[@]}" apt-get purge -y -q kvirlan >"$work/apt.log" 2>&1; then
+if "${system[@]}" apt-get purge -y -q -o DPkg::Lock::Timeout=300 kvirlan >"$work/apt.log" 2>&1; then
   installed=""
   pass "apt-get purges the package"
 else
