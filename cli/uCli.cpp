@@ -101,9 +101,14 @@ struct TOptions {
     bool Version = false;
 };
 
+// Plain decimal digits, and nothing else.
+bool IsDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 // A whole number written in plain decimal digits, up to limit.
 std::optional<std::uint64_t> ParseWhole(std::string_view text, std::uint64_t limit) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+    if (!IsDigits(text)) {
         return std::nullopt;
     }
     std::uint64_t value = 0;
@@ -152,9 +157,13 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& argume
             } else {
                 return name + " needs a value";
             }
-            options.Given |= option->Option;
             switch (option->Option) {
             case kBaseOption:
+                // Which of two bases was meant is anyone's guess, as with a base named
+                // by --base and by a file alone.
+                if ((options.Given & kBaseOption) != 0) {
+                    return "the base is given twice: '" + options.Base + "' and '" + value + "'";
+                }
                 options.Base = value;
                 break;
             case kKindOption:
@@ -167,6 +176,9 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& argume
                 if (const auto count =
                         ParseWhole(value, std::numeric_limits<std::uint64_t>::max())) {
                     options.Count = *count;
+                } else if (IsDigits(value)) {
+                    return "--count " + value + " is too large; the most is " +
+                           std::to_string(std::numeric_limits<std::uint64_t>::max());
                 } else {
                     return "--count takes a whole number, not '" + value + "'";
                 }
@@ -181,6 +193,7 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& argume
             default:
                 break;
             }
+            options.Given |= option->Option;
             continue;
         }
         if (options.Command == nullptr) {
@@ -244,6 +257,39 @@ std::string Json(std::string_view text) {
     return out + "\"";
 }
 
+// A count in JSON: a number while JSON readers hold it exactly (up to 2^53), past that a
+// string, of its digits or of its exponent form, so that no reader rounds it.
+std::string JsonCount(const std::string& figure) {
+    constexpr std::string_view kLargestExact = "9007199254740992";
+    const bool exact =
+        IsDigits(figure) && (figure.size() < kLargestExact.size() ||
+                             (figure.size() == kLargestExact.size() && figure <= kLargestExact));
+    return exact ? figure : "\"" + figure + "\"";
+}
+
+// A text for a line on a terminal: control characters, which a terminal would act on
+// (NUL, ESC, a line break inside a finding), written as \xHH, and C1 ones as \u00HH.
+std::string Printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+        char escape[8];
+        if (byte < 0x20 || byte == 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            out += escape;
+        } else if (byte == 0xC2 && next >= 0x80 && next < 0xA0) {
+            std::snprintf(escape, sizeof escape, "\\u%04x", next);
+            out += escape;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 // A name for a tab-separated line: control characters (a tab among them) become blanks.
 std::string Cell(std::string text) {
     for (char& c : text) {
@@ -252,6 +298,19 @@ std::string Cell(std::string text) {
         }
     }
     return text;
+}
+
+bool SayTo(TOutput& err, const std::string& line) {
+    return err.Write(std::string(kProgram) + ": " + line + "\n");
+}
+
+// Writes to out; false, said on err, when it cannot.
+bool PutTo(TOutput& out, TOutput& err, std::string_view bytes) {
+    if (out.Write(bytes)) {
+        return true;
+    }
+    SayTo(err, std::string("cannot write the output: ") + std::strerror(errno));
+    return false;
 }
 
 // One run of the tool: the base read once, and the command over it.
@@ -280,18 +339,10 @@ public:
     }
 
 private:
-    bool Say(const std::string& line) {
-        return FErr.Write(std::string(kProgram) + ": " + line + "\n");
-    }
+    bool Say(const std::string& line) { return SayTo(FErr, line); }
 
     // Writes to standard output; false (reported) when it cannot.
-    bool Put(std::string_view bytes) {
-        if (FOut.Write(bytes)) {
-            return true;
-        }
-        Say(std::string("cannot write the output: ") + std::strerror(errno));
-        return false;
-    }
+    bool Put(std::string_view bytes) { return PutTo(FOut, FErr, bytes); }
 
     bool Open() {
         if ((FOptions.Given & kBaseOption) != 0) {
@@ -385,8 +436,8 @@ private:
                 text += std::string(i == 0 ? "" : ",") + "\n  {\"kind\": " + std::to_string(kind) +
                         ", \"name\": " + Json(name) +
                         ", \"slots\": " + std::to_string(plan.SlotCount()) +
-                        ", \"phrases\": " + phrases + ", \"repeatAfter\": " + repeat +
-                        ", \"smallestSlot\": " +
+                        ", \"phrases\": " + JsonCount(phrases) +
+                        ", \"repeatAfter\": " + JsonCount(repeat) + ", \"smallestSlot\": " +
                         (count.SmallestSlot == 0
                              ? std::string("null")
                              : "{\"slot\": " + std::to_string(count.SmallestSlot) +
@@ -406,7 +457,7 @@ private:
             text += std::string(catalogue.Names.empty() ? "" : "\n") +
                     "],\n \"total\": {\"kinds\": " + kinds +
                     ", \"slots\": " + std::to_string(slots) +
-                    ", \"phrases\": " + total.ToDecimal() + "}}\n";
+                    ", \"phrases\": " + JsonCount(total.ToDecimal()) + "}}\n";
         } else {
             text += "total\t" + kinds + " kinds\t" + std::to_string(slots) + "\t" +
                     total.ToDecimal() + "\t\t\n";
@@ -427,8 +478,8 @@ private:
                         "  {\"line\": " + std::to_string(d.Line) + ", \"severity\": \"" + severity +
                         "\", \"code\": " + Json(d.Code) + ", \"message\": " + Json(d.Message) + "}";
             } else {
-                text += TextAsUtf8(FFile) + ":" + std::to_string(d.Line) + ": " + severity + ": " +
-                        d.Message + " [" + d.Code + "]\n";
+                text += Printable(TextAsUtf8(FFile)) + ":" + std::to_string(d.Line) + ": " +
+                        severity + ": " + Printable(d.Message) + " [" + d.Code + "]\n";
             }
         }
         if ((FOptions.Given & kJsonOption) != 0) {
@@ -609,15 +660,15 @@ int RunCli(const std::vector<std::string>& arguments, const TCliContext& context
            TOutput& err) {
     TOptions options;
     if (const std::optional<std::string> error = ParseArguments(arguments, options)) {
-        err.Write(std::string(kProgram) + ": " + *error + "\n");
+        SayTo(err, *error);
         return kExitUsage;
     }
     if (options.Help) {
-        return out.Write(kHelp) ? kExitOk : kExitWriteFailed;
+        return PutTo(out, err, kHelp) ? kExitOk : kExitWriteFailed;
     }
     if (options.Version) {
-        return out.Write(std::string(kProgram) + " " + kVersion + "\n") ? kExitOk
-                                                                        : kExitWriteFailed;
+        return PutTo(out, err, std::string(kProgram) + " " + kVersion + "\n") ? kExitOk
+                                                                              : kExitWriteFailed;
     }
     return TRun(options, context, out, err).Execute();
 }
