@@ -7,6 +7,7 @@
 #include "uPhraseCount.h"
 #include "uPhrases.h"
 #include "uRandom.h"
+#include "uSeenPhrases.h"
 
 #include <cerrno>
 #include <charconv>
@@ -14,7 +15,6 @@
 #include <limits>
 #include <optional>
 #include <unistd.h>
-#include <unordered_set>
 
 namespace {
 
@@ -313,6 +313,44 @@ bool PutTo(TOutput& out, TOutput& err, std::string_view bytes) {
     return false;
 }
 
+// Every phrase of a plan in slot order, the last slot turning fastest, by its place in
+// that order: the texts of place p are the digits of p in the mixed radix of the slots'
+// numbers of different texts.
+class TPhraseListing {
+public:
+    explicit TPhraseListing(const TKindPlan& plan) {
+        for (std::size_t i = 0; i < plan.Slots().size(); ++i) {
+            FSlots.push_back(plan.DistinctTexts(i));
+            const std::uint64_t texts = FSlots.back().size();
+            FCount = FCount > std::numeric_limits<std::uint64_t>::max() / texts
+                         ? std::numeric_limits<std::uint64_t>::max()
+                         : FCount * texts;
+        }
+        FDigits.resize(FSlots.size());
+    }
+
+    // The number of places, or 2^64 - 1 when there are more.
+    std::uint64_t Count() const { return FCount; }
+
+    // The phrase at place (below Count()), written into buffer.
+    std::string_view Phrase(std::uint64_t place, std::string& buffer) const {
+        for (std::size_t i = FSlots.size(); i-- > 0;) {
+            FDigits[i] = place % FSlots[i].size();
+            place /= FSlots[i].size();
+        }
+        buffer.clear();
+        for (std::size_t i = 0; i < FSlots.size(); ++i) {
+            buffer += FSlots[i][FDigits[i]];
+        }
+        return buffer;
+    }
+
+private:
+    std::vector<std::vector<std::string_view>> FSlots;
+    std::uint64_t FCount = 1;
+    mutable std::vector<std::size_t> FDigits;
+};
+
 // One run of the tool: the base read once, and the command over it.
 class TRun {
 public:
@@ -540,7 +578,10 @@ private:
 
     // No phrase twice: the phrases of the presses with the repeats left out, while that
     // finds new ones quickly; when it does not and the kind makes few enough phrases to
-    // list them all, the rest in order; so it never searches long.
+    // list them all, the rest in order; so it never searches long. The phrases printed are
+    // remembered by where they came from (TSeenPhrases): press t is made again by moving
+    // the random source on from where it stood before the first press, and a listed
+    // phrase from its place in the listing.
     int MakeUnique(const TKindPlan& plan, std::int32_t kind, TRandomSource& random,
                    std::string_view lineEnd) {
         const std::uint64_t wanted = FOptions.Count;
@@ -559,76 +600,73 @@ private:
             canList && *few < std::numeric_limits<std::uint64_t>::max() / 4) {
             tries = std::min(tries, 2 * *few + 64);
         }
-        std::unordered_set<std::string> seen;
+        // The presses' origins, then the listing's, all below the set's limit.
+        tries = std::min(tries, TSeenPhrases::kMaxOrigin / 2);
+
+        const TRandomSource first = random;
+        const std::uint64_t draws = plan.DrawsPerPhrase();
+        std::string pressed(plan.MaxPhraseLength() + TKindPlan::kWriteSlack, '\0');
+        std::string remade = pressed;
+        const auto press = [&plan](TRandomSource& source, std::string& buffer) {
+            const char* const end = plan.WritePhrase(source, buffer.data());
+            return std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+        };
+        // Made when the listing begins, at the origin listedFrom.
+        std::optional<TPhraseListing> listing;
+        std::uint64_t listedFrom = std::numeric_limits<std::uint64_t>::max();
+        std::string listed;
+        TSeenPhrases seen([&](std::uint64_t origin) {
+            if (origin >= listedFrom) {
+                return listing->Phrase(origin - listedFrom, remade);
+            }
+            TRandomSource source = first;
+            source.Skip(origin * draws);
+            return press(source, remade);
+        });
+
         std::string text;
-        const auto take = [&](std::string phrase) {
-            if (seen.size() >= wanted) {
-                return false;
+        const auto take = [&](std::string_view phrase, std::uint64_t origin) {
+            if (seen.Size() < wanted && seen.Insert(phrase, origin)) {
+                text.append(phrase).append(lineEnd);
             }
-            const auto [at, added] = seen.insert(std::move(phrase));
-            if (added) {
-                text.append(*at).append(lineEnd);
-            }
-            return added;
+            return text.size() < (std::size_t{1} << 20) || FlushInto(text);
         };
         std::uint64_t tried = 0;
-        for (; tried < tries && seen.size() < wanted; ++tried) {
-            take(MakePhrase(plan, random));
-            if (text.size() >= (std::size_t{1} << 20)) {
-                if (!Put(text)) {
-                    return kExitWriteFailed;
-                }
-                text.clear();
+        for (; tried < tries && seen.Size() < wanted; ++tried) {
+            if (!take(press(random, pressed), tried)) {
+                return kExitWriteFailed;
             }
         }
-        if (seen.size() < wanted && canList) {
-            ListAll(plan, [&](std::string phrase) {
-                take(std::move(phrase));
-                return seen.size() < wanted;
-            });
+        if (seen.Size() < wanted && canList) {
+            listing.emplace(plan);
+            listedFrom = tried;
+            for (std::uint64_t place = 0; seen.Size() < wanted && place < listing->Count();
+                 ++place) {
+                if (!take(listing->Phrase(place, listed), listedFrom + place)) {
+                    return kExitWriteFailed;
+                }
+            }
         }
         if (!Put(text)) {
             return kExitWriteFailed;
         }
-        if (seen.size() < wanted) {
+        if (seen.Size() < wanted) {
             Say(canList ? "kind " + std::to_string(kind) + " makes only " +
-                              std::to_string(seen.size()) +
+                              std::to_string(seen.Size()) +
                               " different phrases; all of them are printed"
                         : "kind " + std::to_string(kind) +
-                              " repeats its phrases too often: " + std::to_string(seen.size()) +
+                              " repeats its phrases too often: " + std::to_string(seen.Size()) +
                               " different ones in " + std::to_string(tried) + " tries are printed");
             return kExitExhausted;
         }
         return kExitOk;
     }
 
-    // Every phrase of the plan, in slot order with the last slot turning fastest, until
-    // visit returns false.
-    template <typename TVisit> static void ListAll(const TKindPlan& plan, TVisit visit) {
-        std::vector<std::vector<std::string_view>> slots;
-        for (std::size_t i = 0; i < plan.Slots().size(); ++i) {
-            slots.push_back(plan.DistinctTexts(i));
-        }
-        std::vector<std::size_t> at(slots.size(), 0);
-        for (;;) {
-            std::string phrase;
-            for (std::size_t i = 0; i < slots.size(); ++i) {
-                phrase += slots[i][at[i]];
-            }
-            if (!visit(std::move(phrase))) {
-                return;
-            }
-            std::size_t i = slots.size();
-            for (; i > 0; --i) {
-                if (++at[i - 1] < slots[i - 1].size()) {
-                    break;
-                }
-                at[i - 1] = 0;
-            }
-            if (i == 0) {
-                return;
-            }
-        }
+    // Writes text out and empties it; false (reported) when it cannot be written.
+    bool FlushInto(std::string& text) {
+        const bool written = Put(text);
+        text.clear();
+        return written;
     }
 
     const TOptions& FOptions;

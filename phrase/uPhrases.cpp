@@ -267,6 +267,11 @@ TKindPlan::TPiece TKindPlan::Pick(const TPicker& picker, std::uint32_t index) co
     return found != end && found->Index == index ? found->Piece : TPiece{};
 }
 
+std::uint64_t TKindPlan::DrawsPerPhrase() const {
+    return static_cast<std::uint64_t>(std::count_if(
+        FSlots.begin(), FSlots.end(), [](const TSlot& slot) { return slot.Count != 0; }));
+}
+
 std::vector<std::string_view> TKindPlan::DistinctTexts(std::size_t slot) const {
     const TPicker& picker = FPickers.at(slot);
     std::vector<std::string_view> texts;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
 #include <sstream>
@@ -151,6 +152,43 @@ TEST_F(CliTest, UniquePrintsNoPhraseTwice) {
     EXPECT_EQ(every.size(), 6u);
     EXPECT_EQ(std::set<std::string>(every.begin(), every.end()).size(), 6u);
     EXPECT_NE(all.Err.find("only 6 different phrases"), std::string::npos) << all.Err;
+}
+
+// The presses' phrases with the repeats left out, in their order; when new ones grow rare,
+// the phrases the presses missed, in slot order with the last slot turning fastest.
+TEST_F(CliTest, UniqueListsWhatThePressesMissed) {
+    // Six phrases; those ending in "y" come once in a thousand presses.
+    std::string text = "[Config]\nCount=1\n[1]\nname=Rare\nCount=2\n"
+                       "[1.1]\nCount=3\n1=a\n2=b\n3=c\n[1.2]\nCount=1000\n";
+    for (int key = 1; key < 1000; ++key) {
+        text += std::to_string(key) + "=x\n";
+    }
+    text += "1000=y\n";
+    const std::string base = FDir.Write("rare.kvl", text);
+    const TResult unique = Run({"make", base, "--count", "6", "--unique", "--seed", "5"});
+    EXPECT_EQ(unique.Code, 0) << unique.Err;
+    const std::vector<std::string> lines = Lines(unique.Out);
+
+    std::vector<std::string> pressed;
+    for (const std::string& line :
+         Lines(Run({"make", base, "--count", "100", "--seed", "5"}).Out)) {
+        if (std::find(pressed.begin(), pressed.end(), line) == pressed.end()) {
+            pressed.push_back(line);
+        }
+    }
+    std::size_t fromPresses = 0;
+    while (fromPresses < lines.size() && fromPresses < pressed.size() &&
+           lines[fromPresses] == pressed[fromPresses]) {
+        ++fromPresses;
+    }
+    EXPECT_GE(fromPresses, 3u) << unique.Out;
+    const std::vector<std::string> order = {"ax", "ay", "bx", "by", "cx", "cy"};
+    std::vector<std::string> listed(lines.begin() + static_cast<std::ptrdiff_t>(fromPresses),
+                                    lines.end());
+    EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end())) << unique.Out;
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()),
+              std::set<std::string>(order.begin(), order.end()));
+    EXPECT_EQ(lines.size(), order.size());
 }
 
 TEST_F(CliTest, KindsAndStatsCountPhrasesExactlyPastSixtyFourBits) {
