@@ -295,6 +295,7 @@ void TfrmMain::BuildLayout() {
         source->installEventFilter(this);
     }
     editCurRugan->installEventFilter(this);
+    cmbOpisanie->installEventFilter(this);
 }
 
 void TfrmMain::setVisible(bool visible) {
@@ -351,7 +352,6 @@ void TfrmMain::FormShow() {
         names.append(DisplayText(name));
     }
     {
-        // The first selection's tooltip comes from the store at hand, not a second read.
         const QSignalBlocker quiet(cmbOpisanie);
         // One insertion for the whole list: a base may name a great many kinds.
         cmbOpisanie->addItems(names);
@@ -359,7 +359,7 @@ void TfrmMain::FormShow() {
             cmbOpisanie->setCurrentIndex(0);
         }
     }
-    ShowKindPhrases(base);
+    cmbOpisanieChange();
     RandomSource.SeedRandom(ClockSeed());
 }
 
@@ -382,16 +382,21 @@ void TfrmMain::btnNewClick() {
 }
 
 void TfrmMain::cmbOpisanieChange() {
-    // The base as a press would read it now; a base that is gone has no figure to give.
+    // Counted when the tooltip is asked for: a kind of a million slots takes as long to
+    // count as its base takes to read, which no start and no selection should wait for.
+    FKindPhrasesCounted = false;
+    cmbOpisanie->setToolTip(QString());
+}
+
+void TfrmMain::ShowKindPhrases() {
+    // The base as a press would read it now; a base that is gone has no figure to give,
+    // and is looked for again at the next request.
     if (!FileExists(BaseFile)) {
         cmbOpisanie->setToolTip(QString());
         return;
     }
+    FKindPhrasesCounted = true;
     TCoolIni base = OpenBase(BaseFile);
-    ShowKindPhrases(base);
-}
-
-void TfrmMain::ShowKindPhrases(TCoolIni& base) {
     // The selected kind alone: a base may name a hundred thousand kinds.
     const int selected = cmbOpisanie->currentIndex();
     if (selected < 0 || base.LoadStatus() != TLoadStatus::Loaded) {
@@ -458,6 +463,14 @@ void TfrmMain::ShowWholePhrase(QPoint globalPos) {
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cmbOpisanie) {
+        // Qt shows the tooltip once the count is set; the selection's count is kept until
+        // the selection changes.
+        if (event->type() == QEvent::ToolTip && !FKindPhrasesCounted) {
+            ShowKindPhrases();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == editCurRugan) {
         if (event->type() == QEvent::ToolTip) {
             ShowWholePhrase(static_cast<QHelpEvent*>(event)->globalPos());
