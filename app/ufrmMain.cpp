@@ -38,6 +38,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <vector>
 
 TfrmMain* frmMain = nullptr;
@@ -57,6 +58,7 @@ TRandomSource RandomSource;
 
 const char* const kNoBaseMessage = "Для работы программы необходима база: base.kvl";
 constexpr char kPhraseFileName[] = "Narabotannoe.txt";
+const char* const kKeptCopyMessage = "Прежний список сохранён в файле ";
 
 // The base lay beside the executable (or none was found): the program runs as a portable
 // copy and keeps its phrase list beside itself too. Set when the form is shown.
@@ -419,7 +421,17 @@ void TfrmMain::btnSaveClick() {
         // A missing folder is made; one that cannot be made shows as the file's error.
         QDir().mkpath(QFile::decodeName(ExtractFilePath(path).c_str()));
     }
-    SavePhraseFile(path, entries);
+    try {
+        SavePhraseFile(path, entries);
+    } catch (const EWriteError& error) {
+        if (error.KeptCopy().empty()) {
+            throw;
+        }
+        // The file lost the old list and could not take it back: the user must learn
+        // where it is.
+        throw std::runtime_error(std::string(error.what()) + ".\n" + kKeptCopyMessage + "«" +
+                                 DisplayText(error.KeptCopy()).toStdString() + "»");
+    }
 }
 
 void TfrmMain::btnExitClick() {
