@@ -1,6 +1,7 @@
 #include "uPhraseCount.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -18,6 +19,8 @@ constexpr int kRadixDigits = 9;
 
 // Below this many limbs in the shorter factor the schoolbook product is the faster one.
 constexpr std::size_t kTransformFrom = 48;
+// Factors below this are counted and raised to their number, not multiplied one by one.
+constexpr std::uint64_t kRepeatedBelow = 4096;
 
 void Trim(TLimbs& limbs) {
     while (!limbs.empty() && limbs.back() == 0) {
@@ -51,8 +54,9 @@ TLimbs MultiplySchoolbook(TLimbSpan a, TLimbSpan b) {
     return product;
 }
 
-// Arithmetic modulo a prime P = c * 2^k + 1 with the primitive root 3, whose transforms of
-// up to 2^k points are exact.
+// Arithmetic modulo a prime P = c * 2^k + 1 below 2^30 with the primitive root 3, whose
+// transforms of up to 2^k points are exact. Products go through Montgomery's reduction
+// (R = 2^32), which needs no division.
 template <std::uint32_t P> struct TField {
     static constexpr std::uint32_t Mul(std::uint32_t a, std::uint32_t b) {
         return static_cast<std::uint32_t>(std::uint64_t{a} * b % P);
@@ -67,10 +71,45 @@ template <std::uint32_t P> struct TField {
         }
         return result;
     }
+    // -P^-1 modulo 2^32, by Newton's iteration (each step doubles the bits that are right).
+    static constexpr std::uint32_t NegativeInverse() {
+        std::uint32_t inverse = P;
+        for (int i = 0; i < 4; ++i) {
+            inverse *= 2 - P * inverse;
+        }
+        return 0u - inverse;
+    }
+    static constexpr std::uint32_t kNegativeInverse = NegativeInverse();
+    // a * b / R modulo P, for a and b below P.
+    static std::uint32_t MulReduced(std::uint32_t a, std::uint32_t b) {
+        const std::uint64_t product = std::uint64_t{a} * b;
+        const std::uint32_t m = static_cast<std::uint32_t>(product) * kNegativeInverse;
+        const auto reduced = static_cast<std::uint32_t>((product + std::uint64_t{m} * P) >> 32);
+        return reduced >= P ? reduced - P : reduced;
+    }
+    // x * R modulo P: a factor that MulReduced turns into x.
+    static std::uint32_t Montgomery(std::uint32_t x) {
+        return static_cast<std::uint32_t>((std::uint64_t{x} << 32) % P);
+    }
 
-    // The number-theoretic transform of `values` in place (its size a power of two), or
-    // its inverse, scaled back.
-    static void Transform(std::vector<std::uint32_t>& values, bool inverse) {
+    // Entry h + j, for h a power of two, is w^j (times R) with w a root of unity of order
+    // 2h: the twiddles of every level of a transform of up to `n` points, kept for the next.
+    static const std::vector<std::uint32_t>& Roots(std::size_t n) {
+        static std::vector<std::uint32_t> roots(2, Montgomery(1));
+        for (std::size_t half = roots.size(); half < n; half *= 2) {
+            roots.resize(2 * half);
+            const std::uint32_t step = Pow(3, (P - 1) / (2 * half));
+            std::uint32_t power = 1;
+            for (std::size_t j = 0; j < half; ++j) {
+                roots[half + j] = Montgomery(power);
+                power = Mul(power, step);
+            }
+        }
+        return roots;
+    }
+
+    // The number-theoretic transform of `values` in place (its size a power of two).
+    static void Transform(std::vector<std::uint32_t>& values) {
         const std::size_t n = values.size();
         for (std::size_t i = 1, j = 0; i < n; ++i) {
             std::size_t bit = n >> 1;
@@ -82,52 +121,55 @@ template <std::uint32_t P> struct TField {
                 std::swap(values[i], values[j]);
             }
         }
-        std::vector<std::uint32_t> twiddles(n / 2);
-        for (std::size_t length = 2; length <= n; length <<= 1) {
-            const std::size_t half = length / 2;
-            std::uint32_t root = Pow(3, (P - 1) / length);
-            if (inverse) {
-                root = Pow(root, P - 2);
-            }
-            twiddles[0] = 1;
-            for (std::size_t k = 1; k < half; ++k) {
-                twiddles[k] = Mul(twiddles[k - 1], root);
-            }
-            for (std::size_t start = 0; start < n; start += length) {
+        const std::uint32_t* const roots = Roots(n).data();
+        for (std::size_t half = 1; half < n; half *= 2) {
+            for (std::size_t start = 0; start < n; start += 2 * half) {
                 std::uint32_t* const low = values.data() + start;
                 std::uint32_t* const high = low + half;
                 for (std::size_t k = 0; k < half; ++k) {
                     const std::uint32_t u = low[k];
-                    const std::uint32_t v = Mul(high[k], twiddles[k]);
+                    const std::uint32_t v = MulReduced(high[k], roots[half + k]);
                     low[k] = u + v >= P ? u + v - P : u + v;
                     high[k] = u >= v ? u - v : u + P - v;
                 }
             }
         }
-        if (inverse) {
-            const std::uint32_t scale = Pow(static_cast<std::uint32_t>(n % P), P - 2);
-            for (std::uint32_t& value : values) {
-                value = Mul(value, scale);
-            }
-        }
     }
 
-    // The cyclic convolution of a and b over n points, modulo P.
+    // The values modulo P, padded with zeros to n.
+    static std::vector<std::uint32_t> Residues(TLimbSpan limbs, std::size_t n) {
+        std::vector<std::uint32_t> residues(n, 0);
+        for (std::size_t i = 0; i < limbs.size(); ++i) {
+            residues[i] = limbs[i] % P;
+        }
+        return residues;
+    }
+
+    // The cyclic convolution of a and b over n points, modulo P; a square takes one
+    // forward transform instead of two.
     static std::vector<std::uint32_t> Convolve(TLimbSpan a, TLimbSpan b, std::size_t n) {
-        std::vector<std::uint32_t> x(n, 0);
-        std::vector<std::uint32_t> y(n, 0);
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            x[i] = a[i] % P;
+        const bool square = a.data() == b.data() && a.size() == b.size();
+        std::vector<std::uint32_t> x = Residues(a, n);
+        Transform(x);
+        std::vector<std::uint32_t> y;
+        if (!square) {
+            y = Residues(b, n);
+            Transform(y);
         }
-        for (std::size_t i = 0; i < b.size(); ++i) {
-            y[i] = b[i] % P;
-        }
-        Transform(x, false);
-        Transform(y, false);
+        const std::vector<std::uint32_t>& other = square ? x : y;
         for (std::size_t i = 0; i < n; ++i) {
-            x[i] = Mul(x[i], y[i]);
+            x[i] = MulReduced(x[i], other[i]);
         }
-        Transform(x, true);
+        // The inverse: the forward transform with the points but the first in reverse order,
+        // then 1/n. The pointwise products came out divided by R; the scale takes that
+        // back too (n^-1 R^2, which MulReduced turns into n^-1 R).
+        Transform(x);
+        std::reverse(x.begin() + 1, x.end());
+        const std::uint32_t scale =
+            Mul(Montgomery(Montgomery(1)), Pow(static_cast<std::uint32_t>(n % P), P - 2));
+        for (std::uint32_t& value : x) {
+            value = MulReduced(value, scale);
+        }
         return x;
     }
 };
@@ -216,11 +258,18 @@ TBigCount::TBigCount(std::uint64_t value) {
 }
 
 TBigCount TBigCount::Product(std::span<const std::uint64_t> factors) {
+    // Slots of a base mostly share a few small sizes: each such factor is taken once, to
+    // its power, by squaring; the others are packed into words.
+    std::vector<std::uint64_t> repeats(kRepeatedBelow, 0);
     std::vector<TBigCount> level;
     std::uint64_t word = 1;
     for (const std::uint64_t factor : factors) {
         if (factor == 0) {
             return TBigCount();
+        }
+        if (factor < kRepeatedBelow) {
+            ++repeats[factor];
+            continue;
         }
         if (word > std::numeric_limits<std::uint64_t>::max() / factor) {
             level.emplace_back(word);
@@ -229,6 +278,13 @@ TBigCount TBigCount::Product(std::span<const std::uint64_t> factors) {
         word *= factor;
     }
     level.emplace_back(word);
+    for (std::uint64_t factor = 2; factor < kRepeatedBelow; ++factor) {
+        if (repeats[factor] != 0) {
+            level.push_back(Power(factor, repeats[factor]));
+        }
+    }
+    // Pairwise, level by level, so that every multiplication meets two numbers of about
+    // the same size; the powers, few and large, come last and meet each other.
     while (level.size() > 1) {
         std::size_t kept = 0;
         for (std::size_t i = 0; i + 1 < level.size(); i += 2) {
@@ -240,6 +296,34 @@ TBigCount TBigCount::Product(std::span<const std::uint64_t> factors) {
         level.resize(kept);
     }
     return std::move(level.front());
+}
+
+TBigCount TBigCount::Power(std::uint64_t base, std::uint64_t exponent) {
+    if (base < 2) {
+        return TBigCount(exponent == 0 ? 1 : base);
+    }
+    // base^packed fills a word; what is left over is below that.
+    std::uint64_t word = 1;
+    std::uint64_t packed = 0;
+    while (word <= std::numeric_limits<std::uint64_t>::max() / base) {
+        word *= base;
+        ++packed;
+    }
+    std::uint64_t rest = 1;
+    for (std::uint64_t i = 0; i < exponent % packed; ++i) {
+        rest *= base;
+    }
+    // Left to right: a square for every bit of the exponent, a short product for each 1.
+    const TBigCount step(word);
+    const std::uint64_t words = exponent / packed;
+    TBigCount power(1);
+    for (int bit = std::bit_width(words) - 1; bit >= 0; --bit) {
+        power = power * power;
+        if (((words >> bit) & 1) != 0) {
+            power = power * step;
+        }
+    }
+    return power * TBigCount(rest);
 }
 
 void TBigCount::Multiply(std::uint32_t factor) {

@@ -18,10 +18,13 @@ public:
     TBigCount() = default;
     explicit TBigCount(std::uint64_t value);
 
-    // The product of all the factors (1 for none): the small ones packed into machine
-    // words first, then the words multiplied pairwise, level by level, so that every
-    // multiplication meets two numbers of about the same size.
+    // The product of all the factors (1 for none): a small factor that repeats raised to
+    // its number by squaring, the others packed into machine words, then all multiplied
+    // pairwise, level by level, so that every multiplication meets two numbers of about
+    // the same size.
     static TBigCount Product(std::span<const std::uint64_t> factors);
+    // base^exponent, by squaring.
+    static TBigCount Power(std::uint64_t base, std::uint64_t exponent);
 
     void Multiply(std::uint32_t factor);
     void Add(const TBigCount& other);

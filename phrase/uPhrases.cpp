@@ -275,9 +275,19 @@ std::uint64_t TKindPlan::DrawsPerPhrase() const {
 std::vector<std::string_view> TKindPlan::DistinctTexts(std::size_t slot) const {
     const TPicker& picker = FPickers.at(slot);
     std::vector<std::string_view> texts;
+    // A few texts are compared one by one: most slots hold a handful, and a hash set
+    // for each would cost a kind of a million slots more than reading them.
+    constexpr std::size_t kFewTexts = 16;
     std::unordered_set<std::string_view> seen;
     const auto add = [&](std::string_view text) {
-        if (seen.insert(text).second) {
+        if (texts.size() < kFewTexts) {
+            if (std::find(texts.begin(), texts.end(), text) == texts.end()) {
+                texts.push_back(text);
+                if (texts.size() == kFewTexts) {
+                    seen.insert(texts.begin(), texts.end());
+                }
+            }
+        } else if (seen.insert(text).second) {
             texts.push_back(text);
         }
     };

@@ -137,6 +137,7 @@ TEST(BigCount, ProductOfManyFactorsMatchesThePlainOne) {
         {"slots of any 32-bit size", 500, 0xFFFFFFFFu},
         {"whole words", 200, ~std::uint64_t{0}},
         {"the transform's sizes", 20000, 7},
+        {"repeated small factors among large ones", 5000, 8000},
     };
     std::mt19937_64 random(2024);
     for (const TCase& c : cases) {
@@ -169,6 +170,21 @@ TEST(BigCount, LongProductsMatchTheSchoolbook) {
     EXPECT_EQ(TBigCount(12345) * TBigCount(), TBigCount());
 }
 
+TEST(BigCount, PowerIsTheRepeatedProduct) {
+    for (const auto& [base, exponent] : {std::pair<std::uint64_t, std::uint64_t>{3, 1000},
+                                         {2, 64},
+                                         {2, 63},
+                                         {4095, 77},
+                                         {~std::uint64_t{0}, 5},
+                                         {10, 0},
+                                         {1, 1000000},
+                                         {0, 3}}) {
+        EXPECT_EQ(TBigCount::Power(base, exponent).ToDecimal(),
+                  PlainProduct(std::vector<std::uint64_t>(exponent, base)).ToDecimal())
+            << base << "^" << exponent;
+    }
+}
+
 TEST(BigCount, FitsInSixtyFourBitsUpToTheLastValue) {
     const std::uint64_t largest = ~std::uint64_t{0};
     EXPECT_EQ(TBigCount(largest).ToUint64(), largest);
@@ -179,6 +195,19 @@ TEST(BigCount, FitsInSixtyFourBitsUpToTheLastValue) {
     EXPECT_EQ(PowerOf(10, 27).ToUint64(), std::nullopt);
     EXPECT_EQ(TBigCount().ToUint64(), 0u);
 }
+
+namespace {
+
+// Forty keys, the texts t0 to t19 twice over.
+std::string ManyTextsTwice() {
+    std::string slot = "Count=40\n";
+    for (int key = 1; key <= 40; ++key) {
+        slot += std::to_string(key) + "=t" + std::to_string(key % 20) + "\n";
+    }
+    return slot;
+}
+
+} // namespace
 
 TEST(CountPhrases, MultipliesTheSlotsDifferentTexts) {
     struct TCase {
@@ -196,6 +225,7 @@ TEST(CountPhrases, MultipliesTheSlotsDifferentTexts) {
         {"a negative count acts as its size", "Count=-2\n1=a\n2=b\n", 4 * 2, 2, 2},
         {"a count far above its keys", "Count=2000000000\n1=a\n7=b\n", 4 * 3, 2, 3},
         {"the smallest slot is the first on a tie", "Count=4\n1=a\n2=b\n3=c\n4=d\n", 16, 1, 4},
+        {"many texts, each twice", ManyTextsTwice(), 4 * 20, 1, 4},
     };
     for (const TCase& c : cases) {
         const TPhraseCount count =
