@@ -172,7 +172,11 @@ TKindPlan TKindPlan::Read(TCoolIni& ini, const TSectionNumbers& numbers, std::in
     plan.FKindSection = ini.FindKey(kindSection, kCountKey).Section;
     if (plan.FSlotCount >= 1) {
         const std::string prefix = kindSection + '.';
-        for (const std::int32_t slot : numbers.Slots(kind, plan.FSlotCount)) {
+        const std::vector<std::int32_t> slots = numbers.Slots(kind, plan.FSlotCount);
+        // A kind may have a million slots: no growing and copying on the way.
+        plan.FSlots.reserve(slots.size());
+        plan.FPickers.reserve(texts ? slots.size() : 0);
+        for (const std::int32_t slot : slots) {
             const std::string section = prefix + std::to_string(slot);
             const std::int32_t count = ini.ReadInteger(section, kCountKey, 0);
             plan.FSlots.push_back({slot, ini.FindKey(section, kCountKey).Section, count});
