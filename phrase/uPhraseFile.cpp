@@ -268,7 +268,6 @@ public:
     TFileDescriptor(const TFileDescriptor&) = delete;
     TFileDescriptor& operator=(const TFileDescriptor&) = delete;
 
-    int Get() const { return FFd; }
     // Closes it now; false when the data may not all have reached the file.
     bool Close() {
         const int fd = FFd;
