@@ -44,6 +44,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <vector>
 
 TfrmMain* frmMain = nullptr;
@@ -65,6 +66,7 @@ TRandomSource RandomSource;
 // the run as the user gave it.
 const char* const kNoBaseMessage = "Для работы программы необходима база: ";
 constexpr char kPhraseFileName[] = "Narabotannoe.txt";
+const char* const kKeptCopyMessage = "Прежний список сохранён в файле ";
 
 // A base lies beside the executable (or none was found): the program runs as a portable copy
 // and keeps its phrase list beside itself too, whichever base it reads. Set when the form is
@@ -337,6 +339,7 @@ void TfrmMain::BuildLayout() {
     connect(lstRugani, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
         CreatePhraseListMenu()->exec(lstRugani->viewport()->mapToGlobal(at));
     });
+    cmbOpisanie->installEventFilter(this);
 }
 
 void TfrmMain::setVisible(bool visible) {
@@ -413,7 +416,6 @@ void TfrmMain::FormShow() {
         names.append(DisplayText(name));
     }
     {
-        // The first selection's tooltip comes from the store at hand, not a second read.
         const QSignalBlocker quiet(cmbOpisanie);
         // One insertion for the whole list: a base may name a great many kinds.
         cmbOpisanie->addItems(names);
@@ -421,7 +423,7 @@ void TfrmMain::FormShow() {
             cmbOpisanie->setCurrentIndex(0);
         }
     }
-    ShowKindPhrases(base);
+    cmbOpisanieChange();
     RandomSource.SeedRandom(ClockSeed());
 }
 
@@ -444,16 +446,21 @@ void TfrmMain::btnNewClick() {
 }
 
 void TfrmMain::cmbOpisanieChange() {
-    // The base as a press would read it now; a base that is gone has no figure to give.
+    // Counted when the tooltip is asked for: a kind of a million slots takes as long to
+    // count as its base takes to read, which no start and no selection should wait for.
+    FKindPhrasesCounted = false;
+    cmbOpisanie->setToolTip(QString());
+}
+
+void TfrmMain::ShowKindPhrases() {
+    // The base as a press would read it now; a base that is gone has no figure to give,
+    // and is looked for again at the next request.
     if (!FileExists(BaseFile)) {
         cmbOpisanie->setToolTip(QString());
         return;
     }
+    FKindPhrasesCounted = true;
     TCoolIni base = OpenBase(BaseFile);
-    ShowKindPhrases(base);
-}
-
-void TfrmMain::ShowKindPhrases(TCoolIni& base) {
     // The selected kind alone: a base may name a hundred thousand kinds.
     const int selected = cmbOpisanie->currentIndex();
     if (selected < 0 || base.LoadStatus() != TLoadStatus::Loaded) {
@@ -476,7 +483,17 @@ void TfrmMain::btnSaveClick() {
         // A missing folder is made; one that cannot be made shows as the file's error.
         QDir().mkpath(QFile::decodeName(ExtractFilePath(path).c_str()));
     }
-    SavePhraseFile(path, entries);
+    try {
+        SavePhraseFile(path, entries);
+    } catch (const EWriteError& error) {
+        if (error.KeptCopy().empty()) {
+            throw;
+        }
+        // The file lost the old list and could not take it back: the user must learn
+        // where it is.
+        throw std::runtime_error(std::string(error.what()) + ".\n" + kKeptCopyMessage + "«" +
+                                 DisplayText(error.KeptCopy()).toStdString() + "»");
+    }
 }
 
 void TfrmMain::btnExitClick() {
@@ -609,6 +626,14 @@ bool TfrmMain::ControlEvent(QObject* watched, QEvent* event) {
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cmbOpisanie) {
+        // Qt shows the tooltip once the count is set; the selection's count is kept until
+        // the selection changes.
+        if (event->type() == QEvent::ToolTip && !FKindPhrasesCounted) {
+            ShowKindPhrases();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == editCurRugan || watched == lstRugani || qobject_cast<QPushButton*>(watched)) {
         return ControlEvent(watched, event) || QWidget::eventFilter(watched, event);
     }

@@ -14,7 +14,6 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
-class TCoolIni;
 class TUrlLabel;
 
 // A colour as the layout stores it: 0x00BBGGRR, red in the lowest byte.
@@ -53,7 +52,8 @@ public:
     void btnExitClick();
     void btnNewClick();
     void btnSaveClick();
-    // The kind list's tooltip tells how many different phrases the selected kind makes.
+    // The kind list's tooltip tells how many different phrases the selected kind makes,
+    // counted when it is first asked for after each selection.
     void cmbOpisanieChange();
 
     // Closes the window and ends the program, also when it comes before the
@@ -89,12 +89,14 @@ private:
     bool ControlEvent(QObject* watched, QEvent* event);
     // Shows the phrase field's whole text as a tooltip when the field is too narrow for it.
     void ShowWholePhrase(QPoint globalPos);
-    // Sets the kind list's tooltip for the selected kind from a store over the base.
-    void ShowKindPhrases(TCoolIni& base);
+    // Sets the kind list's tooltip for the selected kind from a fresh store over the base.
+    void ShowKindPhrases();
 
     // The base named on the command line; empty when the search finds it.
     std::string FGivenBase;
     bool FShown = false;
+    // The kind list's tooltip holds the selected kind's count.
+    bool FKindPhrasesCounted = false;
     bool FClosed = false;
     // Where a drag by pointer deltas started, for platforms that refuse a
     // system move; inactive while FDragging is false.

@@ -7,6 +7,7 @@
 #include "uPhraseCount.h"
 #include "uPhrases.h"
 #include "uRandom.h"
+#include "uSeenPhrases.h"
 
 #include <cerrno>
 #include <charconv>
@@ -14,7 +15,6 @@
 #include <limits>
 #include <optional>
 #include <unistd.h>
-#include <unordered_set>
 
 namespace {
 
@@ -101,9 +101,14 @@ struct TOptions {
     bool Version = false;
 };
 
+// Plain decimal digits, and nothing else.
+bool IsDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 // A whole number written in plain decimal digits, up to limit.
 std::optional<std::uint64_t> ParseWhole(std::string_view text, std::uint64_t limit) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+    if (!IsDigits(text)) {
         return std::nullopt;
     }
     std::uint64_t value = 0;
@@ -152,9 +157,13 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& argume
             } else {
                 return name + " needs a value";
             }
-            options.Given |= option->Option;
             switch (option->Option) {
             case kBaseOption:
+                // Which of two bases was meant is anyone's guess, as with a base named
+                // by --base and by a file alone.
+                if ((options.Given & kBaseOption) != 0) {
+                    return "the base is given twice: '" + options.Base + "' and '" + value + "'";
+                }
                 options.Base = value;
                 break;
             case kKindOption:
@@ -167,6 +176,9 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& argume
                 if (const auto count =
                         ParseWhole(value, std::numeric_limits<std::uint64_t>::max())) {
                     options.Count = *count;
+                } else if (IsDigits(value)) {
+                    return "--count " + value + " is too large; the most is " +
+                           std::to_string(std::numeric_limits<std::uint64_t>::max());
                 } else {
                     return "--count takes a whole number, not '" + value + "'";
                 }
@@ -181,6 +193,7 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& argume
             default:
                 break;
             }
+            options.Given |= option->Option;
             continue;
         }
         if (options.Command == nullptr) {
@@ -244,6 +257,39 @@ std::string Json(std::string_view text) {
     return out + "\"";
 }
 
+// A count in JSON: a number while JSON readers hold it exactly (up to 2^53), past that a
+// string, of its digits or of its exponent form, so that no reader rounds it.
+std::string JsonCount(const std::string& figure) {
+    constexpr std::string_view kLargestExact = "9007199254740992";
+    const bool exact =
+        IsDigits(figure) && (figure.size() < kLargestExact.size() ||
+                             (figure.size() == kLargestExact.size() && figure <= kLargestExact));
+    return exact ? figure : "\"" + figure + "\"";
+}
+
+// A text for a line on a terminal: control characters, which a terminal would act on
+// (NUL, ESC, a line break inside a finding), written as \xHH, and C1 ones as \u00HH.
+std::string Printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+        char escape[8];
+        if (byte < 0x20 || byte == 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            out += escape;
+        } else if (byte == 0xC2 && next >= 0x80 && next < 0xA0) {
+            std::snprintf(escape, sizeof escape, "\\u%04x", next);
+            out += escape;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 // A name for a tab-separated line: control characters (a tab among them) become blanks.
 std::string Cell(std::string text) {
     for (char& c : text) {
@@ -253,6 +299,57 @@ std::string Cell(std::string text) {
     }
     return text;
 }
+
+bool SayTo(TOutput& err, const std::string& line) {
+    return err.Write(std::string(kProgram) + ": " + line + "\n");
+}
+
+// Writes to out; false, said on err, when it cannot.
+bool PutTo(TOutput& out, TOutput& err, std::string_view bytes) {
+    if (out.Write(bytes)) {
+        return true;
+    }
+    SayTo(err, std::string("cannot write the output: ") + std::strerror(errno));
+    return false;
+}
+
+// Every phrase of a plan in slot order, the last slot turning fastest, by its place in
+// that order: the texts of place p are the digits of p in the mixed radix of the slots'
+// numbers of different texts.
+class TPhraseListing {
+public:
+    explicit TPhraseListing(const TKindPlan& plan) {
+        for (std::size_t i = 0; i < plan.Slots().size(); ++i) {
+            FSlots.push_back(plan.DistinctTexts(i));
+            const std::uint64_t texts = FSlots.back().size();
+            FCount = FCount > std::numeric_limits<std::uint64_t>::max() / texts
+                         ? std::numeric_limits<std::uint64_t>::max()
+                         : FCount * texts;
+        }
+        FDigits.resize(FSlots.size());
+    }
+
+    // The number of places, or 2^64 - 1 when there are more.
+    std::uint64_t Count() const { return FCount; }
+
+    // The phrase at place (below Count()), written into buffer.
+    std::string_view Phrase(std::uint64_t place, std::string& buffer) const {
+        for (std::size_t i = FSlots.size(); i-- > 0;) {
+            FDigits[i] = place % FSlots[i].size();
+            place /= FSlots[i].size();
+        }
+        buffer.clear();
+        for (std::size_t i = 0; i < FSlots.size(); ++i) {
+            buffer += FSlots[i][FDigits[i]];
+        }
+        return buffer;
+    }
+
+private:
+    std::vector<std::vector<std::string_view>> FSlots;
+    std::uint64_t FCount = 1;
+    mutable std::vector<std::size_t> FDigits;
+};
 
 // One run of the tool: the base read once, and the command over it.
 class TRun {
@@ -280,18 +377,10 @@ public:
     }
 
 private:
-    bool Say(const std::string& line) {
-        return FErr.Write(std::string(kProgram) + ": " + line + "\n");
-    }
+    bool Say(const std::string& line) { return SayTo(FErr, line); }
 
     // Writes to standard output; false (reported) when it cannot.
-    bool Put(std::string_view bytes) {
-        if (FOut.Write(bytes)) {
-            return true;
-        }
-        Say(std::string("cannot write the output: ") + std::strerror(errno));
-        return false;
-    }
+    bool Put(std::string_view bytes) { return PutTo(FOut, FErr, bytes); }
 
     bool Open() {
         if ((FOptions.Given & kBaseOption) != 0) {
@@ -385,8 +474,8 @@ private:
                 text += std::string(i == 0 ? "" : ",") + "\n  {\"kind\": " + std::to_string(kind) +
                         ", \"name\": " + Json(name) +
                         ", \"slots\": " + std::to_string(plan.SlotCount()) +
-                        ", \"phrases\": " + phrases + ", \"repeatAfter\": " + repeat +
-                        ", \"smallestSlot\": " +
+                        ", \"phrases\": " + JsonCount(phrases) +
+                        ", \"repeatAfter\": " + JsonCount(repeat) + ", \"smallestSlot\": " +
                         (count.SmallestSlot == 0
                              ? std::string("null")
                              : "{\"slot\": " + std::to_string(count.SmallestSlot) +
@@ -406,7 +495,7 @@ private:
             text += std::string(catalogue.Names.empty() ? "" : "\n") +
                     "],\n \"total\": {\"kinds\": " + kinds +
                     ", \"slots\": " + std::to_string(slots) +
-                    ", \"phrases\": " + total.ToDecimal() + "}}\n";
+                    ", \"phrases\": " + JsonCount(total.ToDecimal()) + "}}\n";
         } else {
             text += "total\t" + kinds + " kinds\t" + std::to_string(slots) + "\t" +
                     total.ToDecimal() + "\t\t\n";
@@ -427,8 +516,8 @@ private:
                         "  {\"line\": " + std::to_string(d.Line) + ", \"severity\": \"" + severity +
                         "\", \"code\": " + Json(d.Code) + ", \"message\": " + Json(d.Message) + "}";
             } else {
-                text += TextAsUtf8(FFile) + ":" + std::to_string(d.Line) + ": " + severity + ": " +
-                        d.Message + " [" + d.Code + "]\n";
+                text += Printable(TextAsUtf8(FFile)) + ":" + std::to_string(d.Line) + ": " +
+                        severity + ": " + Printable(d.Message) + " [" + d.Code + "]\n";
             }
         }
         if ((FOptions.Given & kJsonOption) != 0) {
@@ -489,7 +578,10 @@ private:
 
     // No phrase twice: the phrases of the presses with the repeats left out, while that
     // finds new ones quickly; when it does not and the kind makes few enough phrases to
-    // list them all, the rest in order; so it never searches long.
+    // list them all, the rest in order; so it never searches long. The phrases printed are
+    // remembered by where they came from (TSeenPhrases): press t is made again by moving
+    // the random source on from where it stood before the first press, and a listed
+    // phrase from its place in the listing.
     int MakeUnique(const TKindPlan& plan, std::int32_t kind, TRandomSource& random,
                    std::string_view lineEnd) {
         const std::uint64_t wanted = FOptions.Count;
@@ -508,76 +600,73 @@ private:
             canList && *few < std::numeric_limits<std::uint64_t>::max() / 4) {
             tries = std::min(tries, 2 * *few + 64);
         }
-        std::unordered_set<std::string> seen;
+        // The presses' origins, then the listing's, all below the set's limit.
+        tries = std::min(tries, TSeenPhrases::kMaxOrigin / 2);
+
+        const TRandomSource first = random;
+        const std::uint64_t draws = plan.DrawsPerPhrase();
+        std::string pressed(plan.MaxPhraseLength() + TKindPlan::kWriteSlack, '\0');
+        std::string remade = pressed;
+        const auto press = [&plan](TRandomSource& source, std::string& buffer) {
+            const char* const end = plan.WritePhrase(source, buffer.data());
+            return std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+        };
+        // Made when the listing begins, at the origin listedFrom.
+        std::optional<TPhraseListing> listing;
+        std::uint64_t listedFrom = std::numeric_limits<std::uint64_t>::max();
+        std::string listed;
+        TSeenPhrases seen([&](std::uint64_t origin) {
+            if (origin >= listedFrom) {
+                return listing->Phrase(origin - listedFrom, remade);
+            }
+            TRandomSource source = first;
+            source.Skip(origin * draws);
+            return press(source, remade);
+        });
+
         std::string text;
-        const auto take = [&](std::string phrase) {
-            if (seen.size() >= wanted) {
-                return false;
+        const auto take = [&](std::string_view phrase, std::uint64_t origin) {
+            if (seen.Size() < wanted && seen.Insert(phrase, origin)) {
+                text.append(phrase).append(lineEnd);
             }
-            const auto [at, added] = seen.insert(std::move(phrase));
-            if (added) {
-                text.append(*at).append(lineEnd);
-            }
-            return added;
+            return text.size() < (std::size_t{1} << 20) || FlushInto(text);
         };
         std::uint64_t tried = 0;
-        for (; tried < tries && seen.size() < wanted; ++tried) {
-            take(MakePhrase(plan, random));
-            if (text.size() >= (std::size_t{1} << 20)) {
-                if (!Put(text)) {
-                    return kExitWriteFailed;
-                }
-                text.clear();
+        for (; tried < tries && seen.Size() < wanted; ++tried) {
+            if (!take(press(random, pressed), tried)) {
+                return kExitWriteFailed;
             }
         }
-        if (seen.size() < wanted && canList) {
-            ListAll(plan, [&](std::string phrase) {
-                take(std::move(phrase));
-                return seen.size() < wanted;
-            });
+        if (seen.Size() < wanted && canList) {
+            listing.emplace(plan);
+            listedFrom = tried;
+            for (std::uint64_t place = 0; seen.Size() < wanted && place < listing->Count();
+                 ++place) {
+                if (!take(listing->Phrase(place, listed), listedFrom + place)) {
+                    return kExitWriteFailed;
+                }
+            }
         }
         if (!Put(text)) {
             return kExitWriteFailed;
         }
-        if (seen.size() < wanted) {
+        if (seen.Size() < wanted) {
             Say(canList ? "kind " + std::to_string(kind) + " makes only " +
-                              std::to_string(seen.size()) +
+                              std::to_string(seen.Size()) +
                               " different phrases; all of them are printed"
                         : "kind " + std::to_string(kind) +
-                              " repeats its phrases too often: " + std::to_string(seen.size()) +
+                              " repeats its phrases too often: " + std::to_string(seen.Size()) +
                               " different ones in " + std::to_string(tried) + " tries are printed");
             return kExitExhausted;
         }
         return kExitOk;
     }
 
-    // Every phrase of the plan, in slot order with the last slot turning fastest, until
-    // visit returns false.
-    template <typename TVisit> static void ListAll(const TKindPlan& plan, TVisit visit) {
-        std::vector<std::vector<std::string_view>> slots;
-        for (std::size_t i = 0; i < plan.Slots().size(); ++i) {
-            slots.push_back(plan.DistinctTexts(i));
-        }
-        std::vector<std::size_t> at(slots.size(), 0);
-        for (;;) {
-            std::string phrase;
-            for (std::size_t i = 0; i < slots.size(); ++i) {
-                phrase += slots[i][at[i]];
-            }
-            if (!visit(std::move(phrase))) {
-                return;
-            }
-            std::size_t i = slots.size();
-            for (; i > 0; --i) {
-                if (++at[i - 1] < slots[i - 1].size()) {
-                    break;
-                }
-                at[i - 1] = 0;
-            }
-            if (i == 0) {
-                return;
-            }
-        }
+    // Writes text out and empties it; false (reported) when it cannot be written.
+    bool FlushInto(std::string& text) {
+        const bool written = Put(text);
+        text.clear();
+        return written;
     }
 
     const TOptions& FOptions;
@@ -609,15 +698,15 @@ int RunCli(const std::vector<std::string>& arguments, const TCliContext& context
            TOutput& err) {
     TOptions options;
     if (const std::optional<std::string> error = ParseArguments(arguments, options)) {
-        err.Write(std::string(kProgram) + ": " + *error + "\n");
+        SayTo(err, *error);
         return kExitUsage;
     }
     if (options.Help) {
-        return out.Write(kHelp) ? kExitOk : kExitWriteFailed;
+        return PutTo(out, err, kHelp) ? kExitOk : kExitWriteFailed;
     }
     if (options.Version) {
-        return out.Write(std::string(kProgram) + " " + kVersion + "\n") ? kExitOk
-                                                                        : kExitWriteFailed;
+        return PutTo(out, err, std::string(kProgram) + " " + kVersion + "\n") ? kExitOk
+                                                                              : kExitWriteFailed;
     }
     return TRun(options, context, out, err).Execute();
 }

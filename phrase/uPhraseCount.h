@@ -5,18 +5,31 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 // An unsigned whole number of any size: the phrases a kind can make pass 64 bits as soon
-// as it has a dozen large slots, and a figure that wraps or rounds is no figure.
+// as it has a dozen large slots, and a figure that wraps or rounds is no figure. A kind of
+// a million slots makes a number of a million bits, so everything here costs about as
+// much as reading the number, not its square.
 class TBigCount {
 public:
     TBigCount() = default;
     explicit TBigCount(std::uint64_t value);
 
+    // The product of all the factors (1 for none): a small factor that repeats raised to
+    // its number by squaring, the others packed into machine words, then all multiplied
+    // pairwise, level by level, so that every multiplication meets two numbers of about
+    // the same size.
+    static TBigCount Product(std::span<const std::uint64_t> factors);
+    // base^exponent, by squaring.
+    static TBigCount Power(std::uint64_t base, std::uint64_t exponent);
+
     void Multiply(std::uint32_t factor);
     void Add(const TBigCount& other);
+    // Schoolbook for short numbers, a number-theoretic transform for long ones.
+    friend TBigCount operator*(const TBigCount& a, const TBigCount& b);
 
     // The value when it fits in 64 bits.
     std::optional<std::uint64_t> ToUint64() const;
@@ -29,7 +42,8 @@ public:
     friend std::strong_ordering operator<=>(const TBigCount& a, const TBigCount& b);
 
 private:
-    // Base 2^32, lowest first, with no zero at the top (0 has none at all).
+    // Base 10^9, lowest first, with no zero at the top (0 has none at all): the decimal
+    // digits are the limbs written out, with no division of a long number.
     std::vector<std::uint32_t> FLimbs;
 };
 
@@ -52,8 +66,7 @@ TPhraseCount CountPhrases(const TKindPlan& plan);
 
 // The number of presses m after which a repeat is more likely than not, with every one of
 // `phrases` equally likely: the smallest m whose chance of m different phrases is below
-// one half (about 1.1774 times the square root of phrases). In decimal: exact while
-// phrases is below 2^24, from the usual approximation above that, and from 10^18 on with
-// four significant digits in exponent form ("1.177e+40"), which also reads as a JSON
-// number. "0" for no phrases.
+// one half (about 1.1774 times the square root of phrases). In decimal, exact, while m is
+// below 10^18; from there on with four significant digits in exponent form ("1.177e+40"),
+// which also reads as a JSON number. "0" for no phrases.
 std::string RepeatLikelyAfter(const TBigCount& phrases);

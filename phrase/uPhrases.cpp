@@ -172,7 +172,11 @@ TKindPlan TKindPlan::Read(TCoolIni& ini, const TSectionNumbers& numbers, std::in
     plan.FKindSection = ini.FindKey(kindSection, kCountKey).Section;
     if (plan.FSlotCount >= 1) {
         const std::string prefix = kindSection + '.';
-        for (const std::int32_t slot : numbers.Slots(kind, plan.FSlotCount)) {
+        const std::vector<std::int32_t> slots = numbers.Slots(kind, plan.FSlotCount);
+        // A kind may have a million slots: no growing and copying on the way.
+        plan.FSlots.reserve(slots.size());
+        plan.FPickers.reserve(texts ? slots.size() : 0);
+        for (const std::int32_t slot : slots) {
             const std::string section = prefix + std::to_string(slot);
             const std::int32_t count = ini.ReadInteger(section, kCountKey, 0);
             plan.FSlots.push_back({slot, ini.FindKey(section, kCountKey).Section, count});
@@ -267,12 +271,27 @@ TKindPlan::TPiece TKindPlan::Pick(const TPicker& picker, std::uint32_t index) co
     return found != end && found->Index == index ? found->Piece : TPiece{};
 }
 
+std::uint64_t TKindPlan::DrawsPerPhrase() const {
+    return static_cast<std::uint64_t>(std::count_if(
+        FSlots.begin(), FSlots.end(), [](const TSlot& slot) { return slot.Count != 0; }));
+}
+
 std::vector<std::string_view> TKindPlan::DistinctTexts(std::size_t slot) const {
     const TPicker& picker = FPickers.at(slot);
     std::vector<std::string_view> texts;
+    // A few texts are compared one by one: most slots hold a handful, and a hash set
+    // for each would cost a kind of a million slots more than reading them.
+    constexpr std::size_t kFewTexts = 16;
     std::unordered_set<std::string_view> seen;
     const auto add = [&](std::string_view text) {
-        if (seen.insert(text).second) {
+        if (texts.size() < kFewTexts) {
+            if (std::find(texts.begin(), texts.end(), text) == texts.end()) {
+                texts.push_back(text);
+                if (texts.size() == kFewTexts) {
+                    seen.insert(texts.begin(), texts.end());
+                }
+            }
+        } else if (seen.insert(text).second) {
             texts.push_back(text);
         }
     };

@@ -86,6 +86,8 @@ public:
     const std::vector<TSlot>& Slots() const { return FSlots; }
     // True when the plan holds the texts (PlanKind), false for a shape alone (PlanKindShape).
     bool HasTexts() const { return FHasTexts; }
+    // The draws one phrase takes: one a slot whose count is not 0.
+    std::uint64_t DrawsPerPhrase() const;
 
     // The texts slot i of Slots() can add, each once, in the order of their first key.
     // A key asked for but missing adds the empty text, which then counts as one.

@@ -15,6 +15,10 @@ public:
         FState = FState * kDrawMultiplier + 1u;
         return static_cast<std::int32_t>((FState >> 32) & 0x7FFFFFFFu);
     }
+    // Advances the state as that many draws would, in 64 steps whatever the number: the
+    // phrase of a far-on press is made again without drawing all the ones before it. The
+    // state comes round again after 2^64 draws, so the number is taken modulo 2^64.
+    void Skip(std::uint64_t draws);
     // The raw 64-bit state; 1 before any seeding.
     std::uint64_t State() const { return FState; }
 

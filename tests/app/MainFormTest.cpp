@@ -12,8 +12,10 @@
 #include "uMessageBox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -142,7 +144,7 @@ TEST_F(MainFormTest, PressAppendsThePhraseAndShowsIt) {
 }
 
 // The kind list's tooltip: how many different phrases the selected kind makes, counted
-// from the base as a press reads it, for the selected kind alone.
+// from the base as a press reads it, for the selected kind alone, when it is asked for.
 TEST_F(MainFormTest, KindListTooltipCountsTheSelectedKindsPhrases) {
     // Kind 1: 3 texts x 1 (its second slot repeats one text); kinds 2 and 3: slots of a
     // thousand texts, 4 and 9 of them; kind 4: no section, so the one empty phrase.
@@ -160,23 +162,32 @@ TEST_F(MainFormTest, KindListTooltipCountsTheSelectedKindsPhrases) {
     }
     WriteBytes(FDir / "base.kvl", base);
     FForm.show();
+    ClickWidget(FForm.btnNew);
+    EXPECT_EQ(FForm.cmbOpisanie->toolTip(), QString()) << "counted before it was asked for";
+    // What the desktop sends when the pointer rests on the list.
+    const auto asked = [this] {
+        QHelpEvent request(QEvent::ToolTip, FForm.cmbOpisanie->rect().center(),
+                           FForm.cmbOpisanie->mapToGlobal(FForm.cmbOpisanie->rect().center()));
+        QApplication::sendEvent(FForm.cmbOpisanie, &request);
+        return FForm.cmbOpisanie->toolTip();
+    };
     const QString caption = QString::fromUtf8("Разных ругательств: ");
-    EXPECT_EQ(FForm.cmbOpisanie->toolTip(), caption + "3");
+    EXPECT_EQ(asked(), caption + "3");
     FForm.cmbOpisanie->setCurrentIndex(1);
-    EXPECT_EQ(FForm.cmbOpisanie->toolTip(),
-              caption + QString::fromUtf8("1\u00A0000\u00A0000\u00A0000\u00A0000"));
+    EXPECT_EQ(FForm.cmbOpisanie->toolTip(), QString()) << "counted on selection";
+    EXPECT_EQ(asked(), caption + QString::fromUtf8("1\u00A0000\u00A0000\u00A0000\u00A0000"));
     FForm.cmbOpisanie->setCurrentIndex(2);
-    EXPECT_EQ(FForm.cmbOpisanie->toolTip(), caption + QString::fromUtf8("≈ 1,00 · 10^27"));
+    EXPECT_EQ(asked(), caption + QString::fromUtf8("≈ 1,00 · 10^27"));
     FForm.cmbOpisanie->setCurrentIndex(3);
-    EXPECT_EQ(FForm.cmbOpisanie->toolTip(), caption + "1");
+    EXPECT_EQ(asked(), caption + "1");
 
-    // Read afresh at each selection, as a press reads the base.
+    // Read afresh after each selection, as a press reads the base.
     WriteBytes(FDir / "base.kvl", "[1]\nCount=1\n[1.1]\nCount=2\n1=a\n2=b\n");
     FForm.cmbOpisanie->setCurrentIndex(0);
-    EXPECT_EQ(FForm.cmbOpisanie->toolTip(), caption + "2");
+    EXPECT_EQ(asked(), caption + "2");
     fs::remove(FDir / "base.kvl");
     FForm.cmbOpisanie->setCurrentIndex(1);
-    EXPECT_EQ(FForm.cmbOpisanie->toolTip(), QString());
+    EXPECT_EQ(asked(), QString());
     EXPECT_TRUE(FBoxes.empty());
 }
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <set>
 #include <sstream>
 #include <string>
@@ -35,14 +37,25 @@ const std::string kCp1251Base =
     "3=\xB8\xE6\r\n"
     "[2.2]\r\nCount=2\r\n1=\" \xF1\xEF\xE8\xF2\"\r\n2=\" \xE5\xF1\xF2\"\r\n";
 
+// An output on a full disk: every write fails, as into /dev/full.
+class TFullOutput final : public TOutput {
+public:
+    bool Write(std::string_view /*bytes*/) override {
+        errno = ENOSPC;
+        return false;
+    }
+};
+
 class CliTest : public testing::Test {
 protected:
-    TResult Run(std::vector<std::string> arguments) const {
+    TResult Run(std::vector<std::string> arguments, bool fullDisk = false) const {
         arguments.insert(arguments.begin(), "kvirlan-cli");
         TStringOutput out;
+        TFullOutput full;
         TStringOutput err;
         TResult result;
-        result.Code = RunCli(arguments, FContext, out, err);
+        result.Code =
+            RunCli(arguments, FContext, fullDisk ? static_cast<TOutput&>(full) : out, err);
         result.Out = out.Text;
         result.Err = err.Text;
         return result;
@@ -141,14 +154,55 @@ TEST_F(CliTest, UniquePrintsNoPhraseTwice) {
     EXPECT_NE(all.Err.find("only 6 different phrases"), std::string::npos) << all.Err;
 }
 
+// The presses' phrases with the repeats left out, in their order; when new ones grow rare,
+// the phrases the presses missed, in slot order with the last slot turning fastest.
+TEST_F(CliTest, UniqueListsWhatThePressesMissed) {
+    // Six phrases; those ending in "y" come once in a thousand presses.
+    std::string text = "[Config]\nCount=1\n[1]\nname=Rare\nCount=2\n"
+                       "[1.1]\nCount=3\n1=a\n2=b\n3=c\n[1.2]\nCount=1000\n";
+    for (int key = 1; key < 1000; ++key) {
+        text += std::to_string(key) + "=x\n";
+    }
+    text += "1000=y\n";
+    const std::string base = FDir.Write("rare.kvl", text);
+    const TResult unique = Run({"make", base, "--count", "6", "--unique", "--seed", "5"});
+    EXPECT_EQ(unique.Code, 0) << unique.Err;
+    const std::vector<std::string> lines = Lines(unique.Out);
+
+    std::vector<std::string> pressed;
+    for (const std::string& line :
+         Lines(Run({"make", base, "--count", "100", "--seed", "5"}).Out)) {
+        if (std::find(pressed.begin(), pressed.end(), line) == pressed.end()) {
+            pressed.push_back(line);
+        }
+    }
+    std::size_t fromPresses = 0;
+    while (fromPresses < lines.size() && fromPresses < pressed.size() &&
+           lines[fromPresses] == pressed[fromPresses]) {
+        ++fromPresses;
+    }
+    EXPECT_GE(fromPresses, 3u) << unique.Out;
+    const std::vector<std::string> order = {"ax", "ay", "bx", "by", "cx", "cy"};
+    std::vector<std::string> listed(lines.begin() + static_cast<std::ptrdiff_t>(fromPresses),
+                                    lines.end());
+    EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end())) << unique.Out;
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()),
+              std::set<std::string>(order.begin(), order.end()));
+    EXPECT_EQ(lines.size(), order.size());
+}
+
 TEST_F(CliTest, KindsAndStatsCountPhrasesExactlyPastSixtyFourBits) {
     // Kind 1: twelve slots of a hundred texts, 10^24 phrases; kind 2: one of two, the
-    // second text repeating the first.
-    std::string text = "[Config]\nCount=2\n[1]\nname=Big\nCount=12\n";
-    for (int slot = 1; slot <= 12; ++slot) {
-        text += "[1." + std::to_string(slot) + "]\nCount=100\n";
-        for (int key = 1; key <= 100; ++key) {
-            text += std::to_string(key) + "=w" + std::to_string(key) + "\n";
+    // second text repeating the first; kind 3: eighteen slots of a hundred, 10^36 phrases.
+    std::string text = "[Config]\nCount=3\n";
+    for (const auto& [kind, slots] : {std::pair{1, 12}, std::pair{3, 18}}) {
+        const std::string number = std::to_string(kind);
+        text += "[" + number + "]\nname=Big\nCount=" + std::to_string(slots) + "\n";
+        for (int slot = 1; slot <= slots; ++slot) {
+            text += "[" + number + "." + std::to_string(slot) + "]\nCount=100\n";
+            for (int key = 1; key <= 100; ++key) {
+                text += std::to_string(key) + "=w" + std::to_string(key) + "\n";
+            }
         }
     }
     text += "[2]\nname=\xCA\xEE\xF2\tsmall\nCount=1\n[2.1]\nCount=2\n1=a\n2=a\n";
@@ -157,7 +211,9 @@ TEST_F(CliTest, KindsAndStatsCountPhrasesExactlyPastSixtyFourBits) {
     const TResult kinds = Run({"kinds", base});
     EXPECT_EQ(kinds.Code, 0);
     EXPECT_EQ(kinds.Out, "1\tBig\t12\t1000000000000000000000000\n"
-                         "2\tКот small\t1\t1\n");
+                         "2\tКот small\t1\t1\n"
+                         "3\tBig\t18\t1" +
+                             std::string(36, '0') + "\n");
 
     const TResult stats = Run({"stats", "--base", base});
     EXPECT_EQ(stats.Code, 0);
@@ -165,19 +221,25 @@ TEST_F(CliTest, KindsAndStatsCountPhrasesExactlyPastSixtyFourBits) {
                                     "kind\tname\tslots\tphrases\trepeat after\tsmallest slot",
                                     "1\tBig\t12\t1000000000000000000000000\t1177410022516\t1 (100)",
                                     "2\tКот small\t1\t1\t2\t1 (1)",
-                                    "total\t2 kinds\t13\t1000000000000000000000001\t\t",
+                                    "3\tBig\t18\t1" + std::string(36, '0') + "\t1.177e+18\t1 (100)",
+                                    "total\t3 kinds\t31\t1000000000001000000000000000000000001\t\t",
                                 }));
+    // Past 2^53, where JSON readers round numbers, counts are strings.
     const TResult json = Run({"stats", "--json", base});
-    EXPECT_EQ(
-        json.Out,
-        "{\"kinds\": [\n"
-        "  {\"kind\": 1, \"name\": \"Big\", \"slots\": 12, \"phrases\": "
-        "1000000000000000000000000, \"repeatAfter\": 1177410022516, \"smallestSlot\": "
-        "{\"slot\": 1, \"texts\": 100}},\n"
-        "  {\"kind\": 2, \"name\": \"Кот\\u0009small\", \"slots\": 1, \"phrases\": 1, "
-        "\"repeatAfter\": 2, \"smallestSlot\": {\"slot\": 1, \"texts\": 1}}\n"
-        "],\n"
-        " \"total\": {\"kinds\": 2, \"slots\": 13, \"phrases\": 1000000000000000000000001}}\n");
+    EXPECT_EQ(json.Out,
+              "{\"kinds\": [\n"
+              "  {\"kind\": 1, \"name\": \"Big\", \"slots\": 12, \"phrases\": "
+              "\"1000000000000000000000000\", \"repeatAfter\": 1177410022516, \"smallestSlot\": "
+              "{\"slot\": 1, \"texts\": 100}},\n"
+              "  {\"kind\": 2, \"name\": \"Кот\\u0009small\", \"slots\": 1, \"phrases\": 1, "
+              "\"repeatAfter\": 2, \"smallestSlot\": {\"slot\": 1, \"texts\": 1}},\n"
+              "  {\"kind\": 3, \"name\": \"Big\", \"slots\": 18, \"phrases\": \"1" +
+                  std::string(36, '0') +
+                  "\", \"repeatAfter\": \"1.177e+18\", \"smallestSlot\": "
+                  "{\"slot\": 1, \"texts\": 100}}\n"
+                  "],\n"
+                  " \"total\": {\"kinds\": 3, \"slots\": 31, \"phrases\": "
+                  "\"1000000000001000000000000000000000001\"}}\n");
 }
 
 TEST_F(CliTest, CheckReportsInTheCompilersFormatAndAsJson) {
@@ -200,6 +262,16 @@ TEST_F(CliTest, CheckReportsInTheCompilersFormatAndAsJson) {
               "  {\"line\": 9, \"severity\": \"warning\", \"code\": \"unquoted-blank\", "
               "\"message\": \"alternative 2 of [1.1] \\\"b \\\" loses the blank at its end to "
               "trimming; put it in double quotes to keep it\"}\n]\n");
+
+    // Control bytes of a value are shown, not sent to the terminal.
+    constexpr char kControls[] = "[Config]\nCount=1\n[1]\nname=One\nCount=1\n"
+                                 "[1.1]\nCount=1\n1=b\0\x1b[2J\xc2\x9b \n";
+    const std::string controls =
+        FDir.Write("controls.kvl", std::string(kControls, sizeof kControls - 1));
+    EXPECT_EQ(Run({"check", controls}).Out,
+              controls + ":8: warning: alternative 1 of [1.1] \"b\\x00\\x1b[2J\\u009b \" loses the "
+                         "blank at its end to trimming; put it in double quotes to keep it "
+                         "[unquoted-blank]\n");
 
     const TResult clean = Run({"check", "--json", FBase});
     EXPECT_EQ(clean.Code, kExitOk);
@@ -229,6 +301,7 @@ TEST_F(CliTest, WhatCannotRunSaysWhyOnOneLineWithItsOwnExitCode) {
         std::vector<std::string> Arguments;
         int Code;
         std::string Says;
+        bool FullDisk = false; // standard output refuses every byte, as /dev/full does
     };
     const std::string missing = FDir.File("none.kvl");
     const std::vector<TCase> cases = {
@@ -238,6 +311,9 @@ TEST_F(CliTest, WhatCannotRunSaysWhyOnOneLineWithItsOwnExitCode) {
         {{"make", "--count"}, kExitUsage, "--count needs a value"},
         {{"make", "--count", "-1"}, kExitUsage, "--count takes a whole number, not '-1'"},
         {{"make", "--count=ten"}, kExitUsage, "--count takes a whole number, not 'ten'"},
+        {{"make", "--count", "1" + std::string(30, '0')},
+         kExitUsage,
+         "--count 1" + std::string(30, '0') + " is too large; the most is 18446744073709551615"},
         {{"make", "--seed", "4294967296"}, kExitUsage, "from 0 to 4294967295, not '4294967296'"},
         {{"make", "--seed", "0x10"}, kExitUsage, "not '0x10'"},
         {{"make", "--unique=yes"}, kExitUsage, "--unique takes no value"},
@@ -245,6 +321,11 @@ TEST_F(CliTest, WhatCannotRunSaysWhyOnOneLineWithItsOwnExitCode) {
         {{"kinds", "--json"}, kExitUsage, "kinds takes no --json"},
         {{"check", FBase, "more.kvl"}, kExitUsage, "unexpected argument 'more.kvl'"},
         {{"check", FBase, "--base", FBase}, kExitUsage, "the base is given twice"},
+        {{"check", "--base", FBase, "--base=" + missing},
+         kExitUsage,
+         "the base is given twice: '" + FBase + "' and '" + missing + "'"},
+        {{"--help"}, kExitWriteFailed, "cannot write the output: No space left on device", true},
+        {{"-v"}, kExitWriteFailed, "cannot write the output: No space left on device", true},
         {{"make", FBase, "--kind", "3"}, kExitUsage, "no kind 3; its kinds are 1 to 2"},
         {{"make", FBase, "--kind", "0"}, kExitUsage, "no kind 0"},
         {{"make", FBase, "--kind", "Пёс"}, kExitUsage, "no kind named 'Пёс'"},
@@ -253,8 +334,7 @@ TEST_F(CliTest, WhatCannotRunSaysWhyOnOneLineWithItsOwnExitCode) {
         {{"kinds"}, kExitNoBase, "no base.kvl found; looked for it in:"},
     };
     for (const TCase& c : cases) {
-        std::vector<std::string> arguments = c.Arguments;
-        const TResult run = Run(arguments);
+        const TResult run = Run(c.Arguments, c.FullDisk);
         std::string shown;
         for (const std::string& argument : c.Arguments) {
             shown += argument + " ";

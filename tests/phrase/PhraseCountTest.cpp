@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,6 +23,81 @@ TPhraseCount CountOf(const std::string& text, std::int32_t kind) {
     TTempDir dir;
     TCoolIni base = OpenBase(dir.Write("base.kvl", text));
     return CountPhrases(PlanKind(base, kind));
+}
+
+// The plain way, for reference: base 2^32, schoolbook products, and the decimal digits by
+// dividing the whole number by 10^9 again and again.
+class TPlainCount {
+public:
+    explicit TPlainCount(std::uint64_t value) {
+        for (; value != 0; value >>= 32) {
+            FLimbs.push_back(static_cast<std::uint32_t>(value));
+        }
+    }
+
+    TPlainCount operator*(const TPlainCount& other) const {
+        TPlainCount product(0);
+        product.FLimbs.assign(FLimbs.size() + other.FLimbs.size(), 0);
+        for (std::size_t i = 0; i < FLimbs.size(); ++i) {
+            std::uint64_t carry = 0;
+            for (std::size_t j = 0; j < other.FLimbs.size(); ++j) {
+                const std::uint64_t step =
+                    std::uint64_t{FLimbs[i]} * other.FLimbs[j] + product.FLimbs[i + j] + carry;
+                product.FLimbs[i + j] = static_cast<std::uint32_t>(step);
+                carry = step >> 32;
+            }
+            product.FLimbs[i + other.FLimbs.size()] = static_cast<std::uint32_t>(carry);
+        }
+        while (!product.FLimbs.empty() && product.FLimbs.back() == 0) {
+            product.FLimbs.pop_back();
+        }
+        return product;
+    }
+
+    std::string ToDecimal() const {
+        std::vector<std::uint32_t> rest = FLimbs;
+        std::vector<std::uint32_t> chunks;
+        while (!rest.empty()) {
+            std::uint64_t remainder = 0;
+            for (std::size_t i = rest.size(); i-- > 0;) {
+                const std::uint64_t part = (remainder << 32) | rest[i];
+                rest[i] = static_cast<std::uint32_t>(part / 1000000000u);
+                remainder = part % 1000000000u;
+            }
+            chunks.push_back(static_cast<std::uint32_t>(remainder));
+            while (!rest.empty() && rest.back() == 0) {
+                rest.pop_back();
+            }
+        }
+        std::string text = chunks.empty() ? "0" : std::to_string(chunks.back());
+        for (std::size_t i = chunks.size() - 1; chunks.size() > 1 && i-- > 0;) {
+            const std::string digits = std::to_string(chunks[i]);
+            text += std::string(9 - digits.size(), '0') + digits;
+        }
+        return text;
+    }
+
+private:
+    std::vector<std::uint32_t> FLimbs;
+};
+
+TPlainCount PlainProduct(const std::vector<std::uint64_t>& factors) {
+    TPlainCount product(1);
+    for (const std::uint64_t factor : factors) {
+        product = product * TPlainCount(factor);
+    }
+    return product;
+}
+
+// Factors as a generated base's slots give them: few texts each, now and then many.
+std::vector<std::uint64_t> RandomFactors(std::size_t count, std::uint64_t largest,
+                                         std::mt19937_64& random) {
+    std::uniform_int_distribution<std::uint64_t> pick(1, largest);
+    std::vector<std::uint64_t> factors(count);
+    for (std::uint64_t& factor : factors) {
+        factor = pick(random);
+    }
+    return factors;
 }
 
 } // namespace
@@ -42,6 +119,96 @@ TEST(BigCount, StaysExactPastSixtyFourBits) {
     EXPECT_NEAR(PowerOf(3, 50).Log2(), 50 * std::log2(3.0), 1e-9);
 }
 
+// The product tree and the decimal digits against the schoolbook product and repeated
+// division, over the sizes where the word packing, the schoolbook and the transform take
+// turns.
+TEST(BigCount, ProductOfManyFactorsMatchesThePlainOne) {
+    struct TCase {
+        const char* Name;
+        std::size_t Count;
+        std::uint64_t Largest;
+    };
+    const TCase cases[] = {
+        {"no factor", 0, 1},
+        {"one factor", 1, ~std::uint64_t{0}},
+        {"two-way slots, within one word", 63, 2},
+        {"two-way slots, past one word", 65, 2},
+        {"small slots", 3000, 20},
+        {"slots of any 32-bit size", 500, 0xFFFFFFFFu},
+        {"whole words", 200, ~std::uint64_t{0}},
+        {"the transform's sizes", 20000, 7},
+        {"repeated small factors among large ones", 5000, 8000},
+    };
+    std::mt19937_64 random(2024);
+    for (const TCase& c : cases) {
+        const std::vector<std::uint64_t> factors = RandomFactors(c.Count, c.Largest, random);
+        EXPECT_EQ(TBigCount::Product(factors).ToDecimal(), PlainProduct(factors).ToDecimal())
+            << c.Name;
+    }
+    EXPECT_EQ(TBigCount::Product(std::vector<std::uint64_t>(10, 1000)).ToDecimal(),
+              "1" + std::string(30, '0'));
+    EXPECT_EQ(TBigCount::Product(std::vector<std::uint64_t>{5, 0, 7}), TBigCount());
+}
+
+// Products of two long numbers, balanced and lopsided, around the length where the
+// transform takes over from the schoolbook.
+TEST(BigCount, LongProductsMatchTheSchoolbook) {
+    std::mt19937_64 random(7);
+    const auto number = [&](std::size_t words) {
+        const std::vector<std::uint64_t> factors = RandomFactors(words, ~std::uint64_t{0}, random);
+        return std::pair{TBigCount::Product(factors), PlainProduct(factors)};
+    };
+    // 22 random words make about 47 limbs of nine digits, 23 about 49: either side of it.
+    for (const auto& [left, right] :
+         {std::pair{1, 1}, std::pair{22, 22}, std::pair{23, 23}, std::pair{24, 300},
+          std::pair{2, 2000}, std::pair{800, 900}}) {
+        const auto [a, plainA] = number(static_cast<std::size_t>(left));
+        const auto [b, plainB] = number(static_cast<std::size_t>(right));
+        EXPECT_EQ((a * b).ToDecimal(), (plainA * plainB).ToDecimal()) << left << " x " << right;
+        EXPECT_EQ(a * b, b * a);
+    }
+    EXPECT_EQ(TBigCount(12345) * TBigCount(), TBigCount());
+}
+
+TEST(BigCount, PowerIsTheRepeatedProduct) {
+    for (const auto& [base, exponent] : {std::pair<std::uint64_t, std::uint64_t>{3, 1000},
+                                         {2, 64},
+                                         {2, 63},
+                                         {4095, 77},
+                                         {~std::uint64_t{0}, 5},
+                                         {10, 0},
+                                         {1, 1000000},
+                                         {0, 3}}) {
+        EXPECT_EQ(TBigCount::Power(base, exponent).ToDecimal(),
+                  PlainProduct(std::vector<std::uint64_t>(exponent, base)).ToDecimal())
+            << base << "^" << exponent;
+    }
+}
+
+TEST(BigCount, FitsInSixtyFourBitsUpToTheLastValue) {
+    const std::uint64_t largest = ~std::uint64_t{0};
+    EXPECT_EQ(TBigCount(largest).ToUint64(), largest);
+    EXPECT_EQ(TBigCount(largest).ToDecimal(), "18446744073709551615");
+    EXPECT_EQ(PowerOf(10, 19).ToUint64(), 10000000000000000000u);
+    EXPECT_EQ(PowerOf(2, 64).ToUint64(), std::nullopt);
+    EXPECT_EQ(PowerOf(10, 20).ToUint64(), std::nullopt);
+    EXPECT_EQ(PowerOf(10, 27).ToUint64(), std::nullopt);
+    EXPECT_EQ(TBigCount().ToUint64(), 0u);
+}
+
+namespace {
+
+// Forty keys, the texts t0 to t19 twice over.
+std::string ManyTextsTwice() {
+    std::string slot = "Count=40\n";
+    for (int key = 1; key <= 40; ++key) {
+        slot += std::to_string(key) + "=t" + std::to_string(key % 20) + "\n";
+    }
+    return slot;
+}
+
+} // namespace
+
 TEST(CountPhrases, MultipliesTheSlotsDifferentTexts) {
     struct TCase {
         const char* Name;
@@ -58,6 +225,7 @@ TEST(CountPhrases, MultipliesTheSlotsDifferentTexts) {
         {"a negative count acts as its size", "Count=-2\n1=a\n2=b\n", 4 * 2, 2, 2},
         {"a count far above its keys", "Count=2000000000\n1=a\n7=b\n", 4 * 3, 2, 3},
         {"the smallest slot is the first on a tie", "Count=4\n1=a\n2=b\n3=c\n4=d\n", 16, 1, 4},
+        {"many texts, each twice", ManyTextsTwice(), 4 * 20, 1, 4},
     };
     for (const TCase& c : cases) {
         const TPhraseCount count =
@@ -85,15 +253,35 @@ TEST(CountPhrases, CountsAKindPastSixtyFourBitsExactly) {
     EXPECT_EQ(RepeatLikelyAfter(count.Phrases), "1177410022516");
 }
 
+// The figures of a high-precision reference (the chance as a ratio of gamma functions),
+// across the sizes where the ways of reckoning change.
 TEST(RepeatLikelyAfter, IsTheSmallestNumberOfPressesThatMoreLikelyRepeat) {
-    const std::pair<std::uint64_t, const char*> cases[] = {
-        {1, "2"}, {2, "3"}, {365, "23"}, {1000000, "1178"}, {(1u << 24) - 1, "4823"}, {0, "0"},
+    const std::pair<TBigCount, const char*> cases[] = {
+        {TBigCount(0), "0"},
+        {TBigCount(1), "2"},
+        {TBigCount(2), "3"},
+        {TBigCount(365), "23"},
+        {TBigCount(4095), "76"},
+        {TBigCount(4096), "76"},
+        {TBigCount(1000000), "1178"},
+        {TBigCount((1u << 24) - 1), "4823"},
+        {TBigCount(1u << 24), "4823"},
+        {TBigCount((1u << 24) + 1), "4823"},
+        {TBigCount(123456789), "13083"},
+        {TBigCount(std::uint64_t{1} << 32), "77164"},
+        {TBigCount(std::uint64_t{1} << 53), "111743589"},
+        {PowerOf(2, 64), "5056937541"},
+        {PowerOf(2, 100), "1325645834665746"},
+        {PowerOf(10, 24), "1177410022516"},
+        {PowerOf(10, 30), "1177410022515475"},
+        {PowerOf(10, 35), "372329741105903414"},
+        {TBigCount(7) * PowerOf(10, 35), "985091900679283544"},
+        {TBigCount(72) * PowerOf(10, 34), "999065533389237308"},
+        // From 10^18 presses on, four digits in exponent form.
+        {PowerOf(10, 36), "1.177e+18"},
+        {PowerOf(10, 100), "1.177e+50"},
     };
     for (const auto& [phrases, presses] : cases) {
-        EXPECT_EQ(RepeatLikelyAfter(TBigCount(phrases)), presses) << phrases;
+        EXPECT_EQ(RepeatLikelyAfter(phrases), presses) << phrases.ToDecimal();
     }
-    // Past the exact count the approximation takes over without a jump.
-    EXPECT_EQ(RepeatLikelyAfter(TBigCount(1u << 24)), "4824");
-    EXPECT_EQ(RepeatLikelyAfter(PowerOf(10, 100)), "1.177e+50");
-    EXPECT_EQ(RepeatLikelyAfter(PowerOf(10, 36)), "1.177e+18");
 }

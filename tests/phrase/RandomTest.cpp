@@ -77,6 +77,25 @@ TEST(RandomSource, ReseedingRestartsTheSequence) {
     EXPECT_EQ(Draw(random, 3), first);
 }
 
+TEST(RandomSource, SkippingIsDrawingWithoutTheResults) {
+    for (const std::uint64_t draws : {0ull, 1ull, 2ull, 3ull, 1000ull, 65537ull}) {
+        TRandomSource drawn;
+        drawn.SeedRandom(20061990u);
+        TRandomSource skipped = drawn;
+        Draw(drawn, draws);
+        skipped.Skip(draws);
+        EXPECT_EQ(skipped.State(), drawn.State()) << draws;
+    }
+    // 2^64 draws bring the state round to where it was.
+    TRandomSource random;
+    random.SeedRandom(7);
+    const std::uint64_t seeded = random.State();
+    random.Skip(std::uint64_t{1} << 63);
+    EXPECT_NE(random.State(), seeded);
+    random.Skip(std::uint64_t{1} << 63);
+    EXPECT_EQ(random.State(), seeded);
+}
+
 TEST(RandomSource, ClockSeedIsTheUnixTimeInSeconds) {
     const auto before = std::chrono::duration_cast<std::chrono::seconds>(
                             std::chrono::system_clock::now().time_since_epoch())

@@ -33,5 +33,6 @@ void UseOwnHome(const std::string& root) {
     ::setenv("HOME", (base / "home").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (base / "home/.local/share").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (base / "home/.config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (base / "home/.local/state").c_str(), 1);
     ::setenv("XDG_DATA_DIRS", (base / "none").c_str(), 1);
 }

@@ -1,0 +1,168 @@
+// What counting costs against reading the base: kvirlan-cli's stats and kinds of one kind of
+// 125 000, 500 000 and 1 000 000 two-way slots (2^1000000 phrases, 301 030 digits), each
+// run whole in this process, against the store's load of the same base; and the memory
+// make --unique takes a phrase on the sample base. Repetitions are interleaved and the
+// table at the end divides medians of the same run.
+
+#include "BaseGenerator.h"
+#include "BenchMain.h"
+#include "PeakMemory.h"
+#include "TestFiles.h"
+#include "Utcoolini.h"
+#include "uCli.h"
+#include "uPhrases.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRepetitions = 5;
+constexpr int kSlots[] = {125000, 500000, 1000000};
+constexpr char kSampleBase[] = KVIRLAN_SAMPLE_BASE;
+// Different phrases asked of the sample base's kind 1, which makes 28 929 096.
+constexpr int kUniquePhrases = 4000000;
+
+// The bases, in a temporary directory that lives for the run.
+class TBases {
+public:
+    TBases() {
+        for (const int slots : kSlots) {
+            FPaths[slots] = FDirectory.Write("slots" + std::to_string(slots) + ".kvl",
+                                             GenerateSlotsBase(slots, TSectionOrder::Ascending));
+        }
+    }
+    const std::string& Path(int slots) const { return FPaths.at(slots); }
+
+private:
+    TTempDir FDirectory;
+    std::map<int, std::string> FPaths;
+};
+
+const TBases& Bases() {
+    static const TBases bases;
+    return bases;
+}
+
+// Output that goes nowhere, as into /dev/null.
+class TDiscard final : public TOutput {
+public:
+    bool Write(std::string_view /*bytes*/) override { return true; }
+};
+
+bool RunTool(const std::vector<std::string>& arguments) {
+    TDiscard out;
+    TDiscard err;
+    const TCliContext context{"kvirlan-cli", {}};
+    return RunCli(arguments, context, out, err) == kExitOk;
+}
+
+void BM_Load(benchmark::State& state, int slots) {
+    for (auto _ : state) {
+        TCoolIni base = OpenBase(Bases().Path(slots));
+        benchmark::DoNotOptimize(base.SectionCount());
+    }
+}
+
+void BM_Command(benchmark::State& state, const char* command, int slots) {
+    for (auto _ : state) {
+        if (!RunTool({"kvirlan-cli", command, Bases().Path(slots)})) {
+            state.SkipWithError("the command failed");
+            return;
+        }
+    }
+}
+
+// The resident growth of make --unique, a phrase at a time; the plan's texts and the
+// store are a few megabytes of it.
+std::int64_t UniqueGrowth() {
+    return PeakGrowthInChild([] { return true; },
+                             [] {
+                                 return RunTool({"kvirlan-cli", "make", "--unique", "--count",
+                                                 std::to_string(kUniquePhrases), "--kind", "1",
+                                                 "--seed", "1", kSampleBase});
+                             });
+}
+
+class TRatioReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& reports) override {
+        for (const Run& run : reports) {
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
+                run.aggregate_name == "median") {
+                FMedians[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(reports);
+    }
+
+    void PrintRatios(std::int64_t uniqueGrowth) const {
+        std::FILE* out = stdout;
+        std::fflush(out);
+        std::fprintf(out, "\nMedians of the wall time of %d interleaved repetitions.\n\n",
+                     kRepetitions);
+        for (const int slots : kSlots) {
+            const std::string size = std::to_string(slots);
+            const double load = Median("BM_Load/" + size);
+            for (const char* command : {"stats", "kinds"}) {
+                const double time = Median(std::string("BM_") + command + "/" + size);
+                std::fprintf(out,
+                             "%s of %7d two-way slots %9.1f ms, load %8.1f ms: %.2fx "
+                             "(goal <= 2x)\n",
+                             command, slots, time, load, load > 0 ? time / load : 0.0);
+            }
+        }
+        std::fprintf(out, "make --unique of %d phrases: %.1f bytes a phrase (goal <= 32)\n",
+                     kUniquePhrases,
+                     uniqueGrowth < 0 ? -1.0 : static_cast<double>(uniqueGrowth) / kUniquePhrases);
+    }
+
+private:
+    double Median(const std::string& name) const {
+        const auto found = FMedians.find(name);
+        return found != FMedians.end() ? found->second : 0.0;
+    }
+
+    std::map<std::string, double> FMedians;
+};
+
+void Register() {
+    const auto timed = [](benchmark::internal::Benchmark* benchmark) {
+        benchmark->Repetitions(kRepetitions)
+            ->Iterations(1)
+            ->ReportAggregatesOnly(true)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    };
+    for (const int slots : kSlots) {
+        const std::string size = std::to_string(slots);
+        timed(benchmark::RegisterBenchmark(("BM_Load/" + size).c_str(), BM_Load, slots));
+        for (const char* command : {"stats", "kinds"}) {
+            timed(benchmark::RegisterBenchmark((std::string("BM_") + command + "/" + size).c_str(),
+                                               BM_Command, command, slots));
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TRatioReporter reporter;
+    // Measured first, before the timed runs have grown this process's heap.
+    const std::int64_t uniqueGrowth = UniqueGrowth();
+    const int status = RunInterleaved(
+        argc, argv,
+        [] {
+            Bases();
+            Register();
+        },
+        reporter);
+    if (status == 0) {
+        reporter.PrintRatios(uniqueGrowth);
+    }
+    return status;
+}
