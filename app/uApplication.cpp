@@ -5,6 +5,7 @@
 #include "Version.h"
 #include "uBaseLocation.h"
 #include "uDisplayText.h"
+#include "uLoadFailureText.h"
 #include "uMessageBox.h"
 #include "ufrmMain.h"
 
@@ -33,8 +34,8 @@ TExeNameProc& ExeNameProc() {
     return proc;
 }
 
-void ShowStoreError(const std::string& text, const std::string& caption) {
-    ShowMessageBox(DisplayText(text), DisplayText(caption));
+void ShowStoreError(const TLoadFailure& failure) {
+    ErrorBox(LoadFailureMessage(failure));
 }
 
 } // namespace

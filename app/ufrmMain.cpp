@@ -10,6 +10,7 @@
 #include "uDisplayText.h"
 #include "uFilePath.h"
 #include "uFormLook.h"
+#include "uLoadFailureText.h"
 #include "uMessageBox.h"
 #include "uPhraseCount.h"
 #include "uPhraseFile.h"
@@ -69,11 +70,10 @@ QString DocumentsFolder() {
 }
 
 // A base that is there but cannot be read would otherwise give an empty window and empty
-// phrases without a word: the store's own message says so, with the path and the reason.
+// phrases without a word: the box says so, with the path and the reason.
 void ReportRefusedBase(const TCoolIni& base) {
     if (BaseRefused(base)) {
-        ErrorBox(QString::fromUtf8(kCannotOpenFileMessage) + '\n' +
-                 DisplayText(base.LoadErrorText()));
+        ErrorBox(LoadFailureMessage(base.LoadFailure()));
     }
 }
 

@@ -225,6 +225,58 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& argume
     return std::nullopt;
 }
 
+// Why the base gave no content, in the tool's words: "FILE: no permission to read it".
+std::string LoadFailureText(const TLoadFailure& failure) {
+    std::string reason;
+    switch (LoadReason(failure)) {
+    case TLoadReason::None:
+        return {};
+    case TLoadReason::NoSuchFile:
+        reason = "no such file";
+        break;
+    case TLoadReason::IsFolder:
+        reason = "a folder, not a file";
+        break;
+    case TLoadReason::NoFolderAccess:
+        reason = "no access to the folder it is in";
+        break;
+    case TLoadReason::TooManyLinks:
+        reason = "too many symbolic links";
+        break;
+    case TLoadReason::NameTooLong:
+        reason = "the name is too long";
+        break;
+    case TLoadReason::NotRegular:
+        reason = "not a regular file";
+        break;
+    case TLoadReason::TooLarge:
+        reason = "larger than " + std::to_string(kMaxTextSize / (1024 * 1024)) + " MiB";
+        break;
+    case TLoadReason::NoPermission:
+        reason = "no permission to read it";
+        break;
+    case TLoadReason::InputOutput:
+        reason = "input/output error";
+        break;
+    case TLoadReason::TooManyFiles:
+        reason = "too many open files";
+        break;
+    case TLoadReason::NoMemory:
+        reason = "out of memory";
+        break;
+    case TLoadReason::Busy:
+        reason = "the file is busy";
+        break;
+    case TLoadReason::OpenFailed:
+        reason = "cannot open it (error " + std::to_string(failure.Error) + ")";
+        break;
+    case TLoadReason::ReadFailed:
+        reason = "cannot read it (error " + std::to_string(failure.Error) + ")";
+        break;
+    }
+    return ReadablePath(failure.FileName) + ": " + reason;
+}
+
 // A text as a JSON string.
 std::string Json(std::string_view text) {
     std::string out = "\"";
@@ -304,9 +356,9 @@ private:
             }
             FFile = location.File;
         }
-        FBase.LoadFromFile(FFile, /*readOnly=*/true, /*showErrors=*/false, /*ignoreCase=*/true);
+        FBase.LoadFromFile(FFile, kBaseOptions);
         if (FBase.LoadStatus() != TLoadStatus::Loaded) {
-            Say(TextAsUtf8(FBase.LoadErrorText()));
+            Say(LoadFailureText(FBase.LoadFailure()));
             return false;
         }
         FUtf8 = BaseIsUtf8(FBase);
@@ -427,8 +479,8 @@ private:
                         "  {\"line\": " + std::to_string(d.Line) + ", \"severity\": \"" + severity +
                         "\", \"code\": " + Json(d.Code) + ", \"message\": " + Json(d.Message) + "}";
             } else {
-                text += TextAsUtf8(FFile) + ":" + std::to_string(d.Line) + ": " + severity + ": " +
-                        d.Message + " [" + d.Code + "]\n";
+                text += ReadablePath(FFile) + ":" + std::to_string(d.Line) + ": " + severity +
+                        ": " + d.Message + " [" + d.Code + "]\n";
             }
         }
         if ((FOptions.Given & kJsonOption) != 0) {
@@ -585,7 +637,7 @@ private:
     TOutput& FOut;
     TOutput& FErr;
     std::string FFile;
-    TCoolIni FBase{std::string(), true, false, true};
+    TCoolIni FBase{std::string(), kBaseOptions};
     bool FUtf8 = true;
 };
 

@@ -22,13 +22,10 @@
 
 namespace {
 
-void WriteErrorToStderr(const std::string& text, const std::string& caption) {
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+void ShowNothing(const TLoadFailure&) {
 }
 
-TShowErrorProc ShowErrorProc = &WriteErrorToStderr;
-
-constexpr char kErrorCaption[] = "Ошибка";
+TShowErrorProc ShowErrorProc = &ShowNothing;
 
 // ---------------------------------------------------------------------------
 // Lookup indexes.
@@ -495,78 +492,68 @@ void AllowWideTextScan([[maybe_unused]] bool allow) {
 #endif
 }
 
-namespace {
-
-// Why a path could not be looked up, or why an open or a read failed.
-std::string MissingReason(int error) {
-    switch (error) {
-    case EISDIR:
-        return "это папка, а не файл";
-    case EACCES:
-        return "нет доступа к папке с файлом";
-    case ELOOP:
-        return "слишком много символических ссылок";
-    case ENAMETOOLONG:
-        return "слишком длинное имя";
-    default:
-        return "файл не найден";
-    }
-}
-
-std::string AccessReason(TLoadStatus status, int error) {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return "нет прав на чтение";
-    case EIO:
-        return "ошибка ввода-вывода";
-    case EMFILE:
-    case ENFILE:
-        return "открыто слишком много файлов";
-    case ENOMEM:
-        return "не хватает памяти";
-    case EBUSY:
-    case ETXTBSY:
-    case EAGAIN:
-        return "файл занят";
-    default:
-        return std::string(status == TLoadStatus::OpenFailed ? "не удалось открыть"
-                                                             : "не удалось прочитать") +
-               " (ошибка " + std::to_string(error) + ")";
-    }
-}
-
-} // namespace
-
 TShowErrorProc SetShowErrorProc(TShowErrorProc proc) {
     const TShowErrorProc previous = ShowErrorProc;
-    ShowErrorProc = proc != nullptr ? proc : &WriteErrorToStderr;
+    ShowErrorProc = proc != nullptr ? proc : &ShowNothing;
     return previous;
 }
 
-std::string LoadFailureText(const std::string& fileName, TLoadStatus status, int error) {
-    switch (status) {
+TLoadReason LoadReason(const TLoadFailure& failure) {
+    switch (failure.Status) {
     case TLoadStatus::Loaded:
-        return {};
+        return TLoadReason::None;
     case TLoadStatus::Missing:
-        return fileName + ": " + MissingReason(error);
+        switch (failure.Error) {
+        case EISDIR:
+            return TLoadReason::IsFolder;
+        case EACCES:
+            return TLoadReason::NoFolderAccess;
+        case ELOOP:
+            return TLoadReason::TooManyLinks;
+        case ENAMETOOLONG:
+            return TLoadReason::NameTooLong;
+        default:
+            return TLoadReason::NoSuchFile;
+        }
     case TLoadStatus::NotRegular:
-        return fileName + ": это не обычный файл";
+        return TLoadReason::NotRegular;
     case TLoadStatus::TooLarge:
-        return fileName + ": файл больше " + std::to_string(kMaxTextSize / (1024 * 1024)) + " МиБ";
+        return TLoadReason::TooLarge;
     case TLoadStatus::OpenFailed:
     case TLoadStatus::ReadFailed:
-        return fileName + ": " + AccessReason(status, error);
+        break;
     }
-    return {};
+    switch (failure.Error) {
+    case EACCES:
+    case EPERM:
+        return TLoadReason::NoPermission;
+    case EIO:
+        return TLoadReason::InputOutput;
+    case EMFILE:
+    case ENFILE:
+        return TLoadReason::TooManyFiles;
+    case ENOMEM:
+        return TLoadReason::NoMemory;
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN:
+        return TLoadReason::Busy;
+    default:
+        return failure.Status == TLoadStatus::OpenFailed ? TLoadReason::OpenFailed
+                                                         : TLoadReason::ReadFailed;
+    }
 }
 
 std::string_view ValueAsRead(std::string_view keyLine) {
     return Unquoted(Trim(KeyLineValue(keyLine)));
 }
 
-TCoolIni::TCoolIni(const std::string& fileName, bool readOnly, bool showErrors, bool ignoreCase) {
-    LoadFromFile(fileName, readOnly, showErrors, ignoreCase);
+TCoolIni::TCoolIni(const std::string& fileName, TStoreOptions options) {
+    LoadFromFile(fileName, options);
+}
+
+TCoolIni::TCoolIni(const std::string& fileName, bool readOnly, bool showErrors, bool ignoreCase)
+    : TCoolIni(fileName, TStoreOptions{readOnly, showErrors, ignoreCase}) {
 }
 
 TCoolIni::~TCoolIni() {
@@ -575,16 +562,20 @@ TCoolIni::~TCoolIni() {
 
 void TCoolIni::LoadFromFile(const std::string& fileName, bool readOnly, bool showErrors,
                             bool ignoreCase) {
+    LoadFromFile(fileName, TStoreOptions{readOnly, showErrors, ignoreCase});
+}
+
+void TCoolIni::LoadFromFile(const std::string& fileName, TStoreOptions options) {
     // A second load replaces the content instead of stacking on it.
     Clear();
     FFileName = fileName;
-    FReadOnly = readOnly;
-    FShowErrors = showErrors;
-    FIgnoreCase = ignoreCase;
+    FReadOnly = options.ReadOnly;
+    FShowErrors = options.ShowErrors;
+    FIgnoreCase = options.IgnoreCase;
     FLoadError = 0;
     FLoadStatus = ReadFile();
     if (FLoadStatus != TLoadStatus::Loaded && FLoadStatus != TLoadStatus::Missing && FShowErrors) {
-        ShowErrorProc(kCannotOpenFileMessage, kErrorCaption);
+        ShowErrorProc(LoadFailure());
     }
 }
 
@@ -815,10 +806,6 @@ bool TCoolIni::SectionsIndexed() const {
 
 std::int32_t TCoolIni::KeyListsIndexed() const {
     return FLookups != nullptr ? static_cast<std::int32_t>(FLookups->Keys.size()) : 0;
-}
-
-std::string TCoolIni::LoadErrorText() const {
-    return LoadFailureText(FFileName, FLoadStatus, FLoadError);
 }
 
 std::int32_t TCoolIni::LineNumberAt(std::size_t offset) const {

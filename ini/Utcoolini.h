@@ -13,33 +13,68 @@
 #include <string_view>
 #include <vector>
 
-// What a store with show errors set reports (under the caption "Ошибка") for
-// a file it cannot read; and the first line of what the window shows for it,
-// above LoadErrorText.
-inline constexpr char kCannotOpenFileMessage[] = "Не могу открыть файл";
-
-// Shows an error text with a caption (both UTF-8) and returns once the user
-// has seen it.
-using TShowErrorProc = void (*)(const std::string& text, const std::string& caption);
-
-// Installs the process-wide hook through which a store with show errors set
-// reports a file that exists but cannot be read; null restores the default,
-// which writes the caption and the text to stderr. Returns the hook it replaces.
-TShowErrorProc SetShowErrorProc(TShowErrorProc proc);
-
 // How a store's last load ended. Every status but Loaded leaves the store empty.
 enum class TLoadStatus : std::uint8_t {
     Loaded,     // the file was read (an empty store if the file holds no section)
     Missing,    // no such file, a directory, or a path that cannot be looked up
     NotRegular, // a device, FIFO or socket, also behind a symbolic link
     TooLarge,   // more than kMaxTextSize bytes, also a file that grew past it while read
-    OpenFailed, // the file is there but open() refused it (LoadError: errno)
-    ReadFailed, // reading failed part-way (LoadError: errno)
+    OpenFailed, // the file is there but open() refused it (Error: errno)
+    ReadFailed, // reading failed part-way (Error: errno)
 };
 
-// The reason a load gave no content, in Russian, UTF-8, for the line under
-// kCannotOpenFileMessage: "<fileName>: нет прав на чтение". Empty for Loaded.
-std::string LoadFailureText(const std::string& fileName, TLoadStatus status, int error);
+// What a load met, as data: the store words nothing, each front end says it in its own
+// language. FileName is the name as given, bytes untouched.
+struct TLoadFailure {
+    TLoadStatus Status = TLoadStatus::Loaded;
+    // errno for OpenFailed and ReadFailed, and for a Missing path that could not be
+    // looked up; else 0.
+    int Error = 0;
+    std::string FileName;
+
+    bool operator==(const TLoadFailure&) const = default;
+};
+
+// Why a load gave no content, the errno sorted into what a user can act on. Every front
+// end words these, and only these.
+enum class TLoadReason : std::uint8_t {
+    None,           // Loaded
+    NoSuchFile,     // Missing: nothing there (also a dangling link, a path through a file)
+    IsFolder,       // Missing: a folder stands at the name
+    NoFolderAccess, // Missing: a folder on the way may not be searched
+    TooManyLinks,   // Missing: a loop of symbolic links
+    NameTooLong,    // Missing
+    NotRegular,     // a device, FIFO or socket
+    TooLarge,       // above kMaxTextSize
+    NoPermission,   // open or read refused (EACCES, EPERM)
+    InputOutput,    // EIO
+    TooManyFiles,   // EMFILE, ENFILE
+    NoMemory,       // ENOMEM
+    Busy,           // EBUSY, ETXTBSY, EAGAIN
+    OpenFailed,     // another errno from open(): Error tells it
+    ReadFailed,     // another errno from read(): Error tells it
+};
+TLoadReason LoadReason(const TLoadFailure& failure);
+
+// The store's constructor options by name; the defaults are the way the program opens
+// its bases. At the call site:  OpenStore(path, {.ShowErrors = true}).
+struct TStoreOptions {
+    // Open the file for reading only; else for reading and updating (nothing is written).
+    bool ReadOnly = true;
+    // Hand a file that exists but cannot be read to the show-errors hook.
+    bool ShowErrors = false;
+    // Keys match without regard to case (section names always do).
+    bool IgnoreCase = true;
+};
+
+// Shows what a load with show errors set met.
+using TShowErrorProc = void (*)(const TLoadFailure& failure);
+
+// Installs the process-wide hook through which a store with show errors set reports a
+// file that exists but cannot be read: a front end that shows errors installs its own.
+// Null restores the default, which shows nothing (the failure stays in LoadFailure).
+// Returns the hook it replaces.
+TShowErrorProc SetShowErrorProc(TShowErrorProc proc);
 
 // The value of a key line as ReadString gives it: the text after its first "=",
 // trimmed, then Unquoted. A view into keyLine.
@@ -86,6 +121,7 @@ public:
         std::int32_t Index = -1;
     };
 
+    explicit TCoolIni(const std::string& fileName, TStoreOptions options = {});
     TCoolIni(const std::string& fileName, bool readOnly, bool showErrors, bool ignoreCase);
     ~TCoolIni();
     TCoolIni(const TCoolIni&) = delete;
@@ -102,7 +138,8 @@ public:
 
     // Replaces the store's content by the file's. A missing file or a
     // directory gives an empty store; so does a file that cannot be read,
-    // reported through the show-errors hook when showErrors is set.
+    // reported through the show-errors hook when ShowErrors is set.
+    void LoadFromFile(const std::string& fileName, TStoreOptions options);
     void LoadFromFile(const std::string& fileName, bool readOnly, bool showErrors, bool ignoreCase);
     // Frees every section and its key lines, and the file's text.
     void Clear();
@@ -128,8 +165,8 @@ public:
     TLoadStatus LoadStatus() const { return FLoadStatus; }
     // errno for OpenFailed and ReadFailed (and a Missing path's lookup); else 0.
     int LoadError() const { return FLoadError; }
-    // LoadFailureText for this store's file and status; empty when Loaded.
-    std::string LoadErrorText() const;
+    // The status, the errno and the file name together, for a front end to word.
+    TLoadFailure LoadFailure() const { return {FLoadStatus, FLoadError, FFileName}; }
 
     // --- For tools that report a base's mistakes by line. None of these changes
     // a read, and none costs a normal load anything: line numbers are derived
@@ -256,6 +293,11 @@ private:
     mutable std::vector<std::uint32_t> FLineFeeds;
     mutable bool FLineFeedsMade = false;
 };
+
+// A store over path:  OpenStore(path)  or  OpenStore(path, {.ShowErrors = true}).
+inline TCoolIni OpenStore(const std::string& path, TStoreOptions options = {}) {
+    return TCoolIni(path, options);
+}
 
 [[gnu::always_inline]] inline void TCoolIni::TLineCounter::Fill(TLine& line,
                                                                 std::string_view text) {

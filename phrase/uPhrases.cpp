@@ -79,7 +79,7 @@ std::uint32_t Remainder(std::uint32_t draw, std::uint64_t reciprocal, std::uint3
 } // namespace
 
 TCoolIni OpenBase(const std::string& baseFile) {
-    return TCoolIni(baseFile, /*readOnly=*/true, /*showErrors=*/false, /*ignoreCase=*/true);
+    return OpenStore(baseFile, kBaseOptions);
 }
 
 bool BaseRefused(const TCoolIni& base) {
