@@ -357,7 +357,7 @@ private:
     bool FirstNamed(TSectionKeys& keys, std::string_view key) {
         if (keys.Named.size() < kLinearKeys) {
             for (const std::string_view seen : keys.Named) {
-                if (AnsiSameText(seen, key)) {
+                if (FBase.SameName(seen, key)) {
                     return false;
                 }
             }
@@ -372,13 +372,7 @@ private:
         return keys.NamedFolded.insert(Folded(key)).second;
     }
 
-    static std::string Folded(std::string_view text) {
-        std::string folded(text);
-        for (char& c : folded) {
-            c = static_cast<char>(kAnsiFoldTable[static_cast<unsigned char>(c)]);
-        }
-        return folded;
-    }
+    std::string Folded(std::string_view text) const { return FBase.FoldName(text); }
 
     // True the first time alternative `number` (in range) turns up in the slot.
     static bool FirstAlternative(TSectionKeys& keys, std::uint64_t number) {
@@ -576,8 +570,8 @@ private:
             }
             return;
         }
-        const bool count = AnsiSameText(key, kCountKey);
-        const bool name = use.Role == TRole::Kind && AnsiSameText(key, kNameKey);
+        const bool count = FBase.SameName(key, kCountKey);
+        const bool name = use.Role == TRole::Kind && FBase.SameName(key, kNameKey);
         if (!FirstNamed(FKeys, key)) {
             Warning(line.Number, "duplicate-key",
                     "the key " + Quoted(key) + " of " + SectionLabel(line.Section) +
@@ -857,6 +851,5 @@ std::vector<TDiagnostic> CheckBase(TCoolIni& base) {
 }
 
 bool BaseIsUtf8(const TCoolIni& base) {
-    // A LF is no part of any longer UTF-8 form, so the text is UTF-8 when all its lines are.
-    return IsValidUtf8(base.Text());
+    return base.TextIsUtf8();
 }

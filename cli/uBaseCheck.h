@@ -28,5 +28,6 @@ struct TDiagnostic {
 // moves its cursor. The findings come in line order, those of one line in the order found.
 std::vector<TDiagnostic> CheckBase(TCoolIni& base);
 
-// True when the base's whole text is valid UTF-8; else its texts are Windows-1251.
+// True when the base's whole text is valid UTF-8; else its texts are Windows-1251. The
+// store's own rule (TCoolIni::TextIsUtf8), by which it also matches names.
 bool BaseIsUtf8(const TCoolIni& base);

@@ -2,7 +2,6 @@
 
 #include "Version.h"
 #include "uBaseCheck.h"
-#include "uClasses.h"
 #include "uCodePage.h"
 #include "uPhraseCount.h"
 #include "uPhrases.h"
@@ -361,7 +360,7 @@ private:
             Say(LoadFailureText(FBase.LoadFailure()));
             return false;
         }
-        FUtf8 = BaseIsUtf8(FBase);
+        FUtf8 = FBase.TextIsUtf8();
         return true;
     }
 
@@ -384,16 +383,12 @@ private:
                             : "; its kinds are 1 to " + std::to_string(kinds)));
             return 0;
         }
-        // Case-blind as the store compares names, which folds the Cyrillic letters of
-        // Windows-1251: a UTF-8 name is compared in that code page where it can be.
-        const std::optional<std::string> wantedBytes = Utf8ToCp1251(wanted);
-        for (std::size_t i = 0; i < catalogue.Names.size(); ++i) {
-            const std::string& name = catalogue.Names[i];
-            const std::optional<std::string> nameBytes =
-                FUtf8 ? Utf8ToCp1251(name) : std::optional<std::string>(name);
-            const bool same = nameBytes && wantedBytes ? AnsiSameText(*nameBytes, *wantedBytes)
-                                                       : FUtf8 && name == wanted;
-            if (same) {
+        // Case-blind as the store matches names, in the base's encoding: the command
+        // line's UTF-8 goes to Windows-1251 for a base in that code page.
+        const std::optional<std::string> wantedBytes =
+            FUtf8 ? std::optional<std::string>(wanted) : Utf8ToCp1251(wanted);
+        for (std::size_t i = 0; wantedBytes && i < catalogue.Names.size(); ++i) {
+            if (FBase.SameName(catalogue.Names[i], *wantedBytes)) {
                 return static_cast<std::int32_t>(i + 1);
             }
         }
