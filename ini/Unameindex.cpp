@@ -82,6 +82,15 @@ const TNameHasher& NameHasher() {
 // they are needed: the slots are visited at random.
 constexpr std::uint32_t kAhead = 16;
 
+// The slots of a table at most half full with `names` names.
+std::size_t SlotsFor(std::size_t names) {
+    std::size_t slots = 16;
+    while (slots < 2 * names) {
+        slots *= 2;
+    }
+    return slots;
+}
+
 } // namespace
 
 std::uint64_t TNameIndex::Hash(std::string_view name) const {
@@ -110,15 +119,15 @@ std::size_t TNameIndex::Probe(std::uint64_t hash, std::string_view name, const T
     return slot;
 }
 
-void TNameIndex::Grow(const TNameList& names, const std::vector<std::uint32_t>& firstOf) {
-    std::vector<TSlot> old(FSlots.size() * 2);
+void TNameIndex::Rehash(std::size_t slots, const std::vector<std::uint64_t>& hashOf) {
+    std::vector<TSlot> old(slots);
     old.swap(FSlots);
     const std::size_t mask = FSlots.size() - 1;
     for (const TSlot held : old) {
         if (held.Entry == 0) {
             continue;
         }
-        std::size_t slot = Hash(names(firstOf[held.Entry - 1])) & mask;
+        std::size_t slot = hashOf[held.Entry - 1] & mask;
         while (FSlots[slot].Entry != 0) {
             slot = (slot + 1) & mask;
         }
@@ -128,11 +137,15 @@ void TNameIndex::Grow(const TNameList& names, const std::vector<std::uint32_t>& 
 
 TNameIndex::TNameIndex(std::uint32_t count, TCaseFolding folding, const TNameList& names,
                        TKeep keep)
-    : FFolding(folding), FSlots(16) {
+    : FFolding(folding) {
     const bool all = keep == TKeep::AllPositions;
-    // Per distinct name (its number, in order of first appearance): its first bearer and
-    // how many bear it. Per position, when every bearer is kept: its name's number.
+    // Every position is kept anyway when all are, so the table starts at their number and
+    // grows no more; one that keeps first bearers grows with the names it meets.
+    FSlots.resize(SlotsFor(all ? count : 0));
+    // Per distinct name (its number, in order of first appearance): its first bearer, its
+    // hash and how many bear it. Per position, when every bearer is kept: its name's number.
     std::vector<std::uint32_t> firstOf;
+    std::vector<std::uint64_t> hashOf;
     std::vector<std::uint32_t> bearers;
     std::vector<std::uint32_t> nameOf(all ? count : 0);
     std::uint64_t ahead[kAhead];
@@ -149,10 +162,11 @@ TNameIndex::TNameIndex(std::uint32_t count, TCaseFolding folding, const TNameLis
         std::size_t slot = Probe(hash, name, names, firstOf);
         if (FSlots[slot].Entry == 0) {
             if (2 * (firstOf.size() + 1) > FSlots.size()) {
-                Grow(names, firstOf);
+                Rehash(FSlots.size() * 2, hashOf);
                 slot = Probe(hash, name, names, firstOf);
             }
             firstOf.push_back(i);
+            hashOf.push_back(hash);
             bearers.push_back(0);
             FSlots[slot] = TSlot{static_cast<std::uint32_t>(hash >> 32),
                                  static_cast<std::uint32_t>(firstOf.size())};
@@ -162,6 +176,10 @@ TNameIndex::TNameIndex(std::uint32_t count, TCaseFolding folding, const TNameLis
         if (all) {
             nameOf[i] = number;
         }
+    }
+    // Lookups touch a table no larger than the distinct names need.
+    if (SlotsFor(firstOf.size()) < FSlots.size()) {
+        Rehash(SlotsFor(firstOf.size()), hashOf);
     }
     // A name borne once, or one whose first bearer is all that is wanted, points at it; a
     // name borne more often gets a range of FPositions, and its entry names the group.

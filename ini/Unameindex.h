@@ -58,7 +58,10 @@ private:
     // slot where it goes. Entries then hold a name's number + 1.
     std::size_t Probe(std::uint64_t hash, std::string_view name, const TNameList& names,
                       const std::vector<std::uint32_t>& firstOf) const;
-    void Grow(const TNameList& names, const std::vector<std::uint32_t>& firstOf);
+    // Makes the table `slots` slots (a power of two), placing each name by its hash as
+    // kept in hashOf (by the name's number): the names themselves lie all over the text,
+    // and reading them again would cost a cache miss each.
+    void Rehash(std::size_t slots, const std::vector<std::uint64_t>& hashOf);
 
     TCaseFolding FFolding;
     std::vector<TSlot> FSlots;
