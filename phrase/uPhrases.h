@@ -110,7 +110,7 @@ private:
     friend TKindPlan PlanKindShape(TCoolIni&, const TSectionNumbers&, std::int32_t);
     static TKindPlan Read(TCoolIni& base, const TSectionNumbers& numbers, std::int32_t kind,
                           bool texts);
-    void ReadTexts(TCoolIni& base, const std::string& section, std::int32_t count);
+    void ReadTexts(TCoolIni& base, const std::string& section, const TCoolIni::TFoundKey& countKey);
     void Finish();
 
     struct TPiece {
