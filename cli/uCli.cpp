@@ -1,5 +1,6 @@
 #include "uCli.h"
 
+#include "Ufileutils.h"
 #include "Version.h"
 #include "uBaseCheck.h"
 #include "uCodePage.h"
@@ -639,17 +640,7 @@ private:
 } // namespace
 
 bool TFdOutput::Write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(FFd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
+    return WriteAll(FFd, bytes);
 }
 
 int RunCli(const std::vector<std::string>& arguments, const TCliContext& context, TOutput& out,

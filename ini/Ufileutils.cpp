@@ -17,7 +17,37 @@ namespace {
 // The first read asks for this much when nothing is known of the size.
 constexpr std::size_t kFirstRead = 64 * 1024;
 
+long SystemWrite(int fd, const void* buffer, std::size_t count) {
+    return ::write(fd, buffer, count);
+}
+
+TWriteProc WriteProc = &SystemWrite;
+
 } // namespace
+
+TWriteProc SetWriteProc(TWriteProc proc) {
+    const TWriteProc previous = WriteProc;
+    WriteProc = proc != nullptr ? proc : &SystemWrite;
+    return previous;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const long written = WriteProc(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0) {
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
 
 bool FileExists(const std::string& path) {
     struct stat info {};

@@ -22,6 +22,20 @@ inline constexpr std::size_t kTextPadding = 80;
 // (symbolic links are followed).
 bool FileExists(const std::string& path);
 
+// The one write call under WriteAll, shaped as write(2): the count written, or -1 with
+// errno set.
+using TWriteProc = long (*)(int fd, const void* buffer, std::size_t count);
+
+// Replaces the call under WriteAll, so that tests can stage what the system seldom does;
+// null brings back write(2). Returns the call it replaces.
+TWriteProc SetWriteProc(TWriteProc proc);
+
+// Writes all of bytes to the open descriptor fd, in as many writes as it takes; false when
+// some could not be written, with errno telling why. An interrupted write (EINTR) is made
+// again; a write that takes nothing of what is left fails with EIO, where trying again
+// could go on for ever.
+bool WriteAll(int fd, std::string_view bytes);
+
 // Where a text stream gets its bytes from.
 class TByteSource {
 public:

@@ -1,5 +1,7 @@
 #include "uPhraseFile.h"
 
+#include "Ufileutils.h"
+
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -32,21 +34,7 @@ std::string JoinLines(const std::vector<std::string>& entries) {
     return text;
 }
 
-bool WriteAllBytes(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-TPhraseWriteProc PhraseWriteProc = WriteAllBytes;
+TPhraseWriteProc PhraseWriteProc = WriteAll;
 
 // The file that writing through `path` would reach: symbolic links are followed,
 // so saving through a link updates the file it points at, as an in-place write would.
@@ -247,7 +235,7 @@ bool CopyAttributes(int fd, const struct stat& previous) {
 
 TPhraseWriteProc SetPhraseWriteProc(TPhraseWriteProc proc) {
     const TPhraseWriteProc previous = PhraseWriteProc;
-    PhraseWriteProc = proc != nullptr ? proc : WriteAllBytes;
+    PhraseWriteProc = proc != nullptr ? proc : WriteAll;
     return previous;
 }
 
