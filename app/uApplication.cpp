@@ -7,7 +7,6 @@
 #include "uDisplayText.h"
 #include "uLoadFailureText.h"
 #include "uMessageBox.h"
-#include "ufrmMain.h"
 
 #include <QFile>
 #include <QIcon>
@@ -86,13 +85,11 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 TApplication::~TApplication() {
     SetShowErrorProc(nullptr);
     FMainForm.reset();
-    frmMain = nullptr;
 }
 
-int TApplication::Run() {
-    RunShowingExceptions([this] {
-        FMainForm = std::make_unique<TfrmMain>();
-        frmMain = FMainForm.get();
+int TApplication::Run(const TMainFormMaker& makeMainForm) {
+    RunShowingExceptions([&] {
+        FMainForm = makeMainForm();
         FMainForm->show();
         if (FMainForm->isVisible()) {
             exec();
@@ -103,7 +100,6 @@ int TApplication::Run() {
         // thread waits for a reader that is gone). Nothing is left to save and the window
         // goes first, so the program ends here and the system closes the connection.
         FMainForm.reset();
-        frmMain = nullptr;
         std::fflush(nullptr);
         std::_Exit(0);
     }

@@ -116,19 +116,19 @@ QByteArray Bytes(const std::string& text) {
 }
 
 // Sizes a label to its text: it grows to the right, and down where a font taller than the
-// design's needs it.
+// form's own needs it.
 void SizeLabel(QLabel* label) {
     label->adjustSize();
     label->resize(label->width(), std::max(13, QFontMetrics(label->font()).height()));
 }
 
-// A plain label placed at its design position; it grows to the right with its text, and
+// A plain label placed at its place on the picture; it grows to the right with its text, and
 // takes a smaller font where the text would otherwise run into the window's frame.
 QLabel* PlaceLabel(QWidget* parent, int left, int top, const QString& text, bool bold = false) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    const QFont design = bold ? BoldFont() : FormFont();
-    const int size = FittingPixelSize(design, text, left, kTextRight);
+    const QFont own = bold ? BoldFont() : FormFont();
+    const int size = FittingPixelSize(own, text, left, kTextRight);
     label->setFont(bold ? BoldFont(size) : FormFont(size));
     label->move(left, top);
     SizeLabel(label);
@@ -324,6 +324,12 @@ std::string PhraseFilePath() {
     }
     const QString folder = DocumentsFolder();
     return QFile::encodeName(folder).toStdString() + '/' + kPhraseFileName;
+}
+
+TfrmMain::~TfrmMain() {
+    if (frmMain == this) {
+        frmMain = nullptr;
+    }
 }
 
 void TfrmMain::FormShow() {
