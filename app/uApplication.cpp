@@ -5,8 +5,8 @@
 #include "Version.h"
 #include "uBaseLocation.h"
 #include "uDisplayText.h"
+#include "uLoadFailureText.h"
 #include "uMessageBox.h"
-#include "ufrmMain.h"
 
 #include <QFile>
 #include <QIcon>
@@ -33,8 +33,8 @@ TExeNameProc& ExeNameProc() {
     return proc;
 }
 
-void ShowStoreError(const std::string& text, const std::string& caption) {
-    ShowMessageBox(DisplayText(text), DisplayText(caption));
+void ShowStoreError(const TLoadFailure& failure) {
+    ErrorBox(LoadFailureMessage(failure));
 }
 
 } // namespace
@@ -85,16 +85,11 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 TApplication::~TApplication() {
     SetShowErrorProc(nullptr);
     FMainForm.reset();
-    frmMain = nullptr;
 }
 
-int TApplication::Run(const std::string& baseFile) {
+int TApplication::Run(const TMainFormMaker& makeMainForm) {
     RunShowingExceptions([&] {
-        FMainForm = std::make_unique<TfrmMain>();
-        frmMain = FMainForm.get();
-        if (!baseFile.empty()) {
-            FMainForm->UseBase(baseFile);
-        }
+        FMainForm = makeMainForm();
         FMainForm->show();
         if (FMainForm->isVisible()) {
             exec();
@@ -105,7 +100,6 @@ int TApplication::Run(const std::string& baseFile) {
         // thread waits for a reader that is gone). Nothing is left to save and the window
         // goes first, so the program ends here and the system closes the connection.
         FMainForm.reset();
-        frmMain = nullptr;
         std::fflush(nullptr);
         std::_Exit(0);
     }

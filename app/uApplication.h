@@ -1,15 +1,17 @@
 #pragma once
 
 #include <QApplication>
+#include <QWidget>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 
-class TfrmMain;
-
 // The program's title: the main window's caption and the exception display's.
 inline constexpr char kTitle[] = "Квирлан";
+
+// Makes the program's main form; Run calls it once, under the standard exception display.
+using TMainFormMaker = std::function<std::unique_ptr<QWidget>()>;
 
 // The application object: the icon, the one main form, and the standard exception
 // display for whatever escapes an event handler.
@@ -18,14 +20,14 @@ public:
     TApplication(int& argc, char** argv);
     ~TApplication() override;
 
-    // Creates the main form, over the base `baseFile` when one is named (bytes, as the
-    // command line gave them), and runs the loop; returns 0 on every path.
-    int Run(const std::string& baseFile = {});
+    // Makes the main form, shows it and runs the loop while it is shown; returns 0 on every
+    // path. The form lives until the application object goes.
+    int Run(const TMainFormMaker& makeMainForm);
 
     bool notify(QObject* receiver, QEvent* event) override;
 
 private:
-    std::unique_ptr<TfrmMain> FMainForm;
+    std::unique_ptr<QWidget> FMainForm;
 };
 
 // The running executable's full path, as bytes (by default /proc/self/exe, untouched).

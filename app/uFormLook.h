@@ -12,12 +12,11 @@
 // is its picture, which is light whatever the desktop's colours, so these never follow the
 // desktop's palette.
 
-// The design's character height, in pixels.
+// The form's character height, in pixels: its texts are placed for it.
 inline constexpr int kFontPixelSize = 11;
 
-// The design font does not exist here; a metric-compatible sans stands in for it at the
-// same character height. Where it is missing too, the desktop's sans takes its place and
-// the labels fit themselves to the window.
+// The form's texts are laid out in Liberation Sans at kFontPixelSize. Where it is missing,
+// the desktop's sans takes its place and the labels fit themselves to the window.
 QFont FormFont(int pixelSize = kFontPixelSize);
 QFont BoldFont(int pixelSize = kFontPixelSize);
 
@@ -28,8 +27,8 @@ int FittingPixelSize(QFont font, const QString& text, int left, int right);
 // True when the text, drawn in the font, is wider than `width`.
 bool TooWide(const QFont& font, const QString& text, int width);
 
-// The links' look: grey, underlined while the pointer is away. The grey is darker than
-// the design's (114, 114, 114) so that it reads on the picture's beige at 4.7 : 1.
+// The links' look: grey, underlined while the pointer is away. The grey is dark enough
+// (darker than 114, 114, 114) to read on the picture's beige at 4.7 : 1.
 TLinkFont LinkFont(bool underline, int pixelSize);
 
 // Dark text on the picture, light fields with dark text, a selection in the title's blue.

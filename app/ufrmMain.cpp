@@ -7,9 +7,11 @@
 #include "uAccessible.h"
 #include "uApplication.h"
 #include "uBaseLocation.h"
+#include "uCodePage.h"
 #include "uDisplayText.h"
 #include "uFilePath.h"
 #include "uFormLook.h"
+#include "uLoadFailureText.h"
 #include "uMessageBox.h"
 #include "uPhraseCount.h"
 #include "uPhraseFile.h"
@@ -88,11 +90,10 @@ QString DocumentsFolder() {
 }
 
 // A base that is there but cannot be read would otherwise give an empty window and empty
-// phrases without a word: the store's own message says so, with the path and the reason.
+// phrases without a word: the box says so, with the path and the reason.
 void ReportRefusedBase(const TCoolIni& base) {
     if (BaseRefused(base)) {
-        ErrorBox(QString::fromUtf8(kCannotOpenFileMessage) + '\n' +
-                 DisplayText(base.LoadErrorText()));
+        ErrorBox(LoadFailureMessage(base.LoadFailure()));
     }
 }
 
@@ -135,19 +136,19 @@ QByteArray Bytes(const std::string& text) {
 }
 
 // Sizes a label to its text: it grows to the right, and down where a font taller than the
-// design's needs it.
+// form's own needs it.
 void SizeLabel(QLabel* label) {
     label->adjustSize();
     label->resize(label->width(), std::max(13, QFontMetrics(label->font()).height()));
 }
 
-// A plain label placed at its design position; it grows to the right with its text, and
+// A plain label placed at its place on the picture; it grows to the right with its text, and
 // takes a smaller font where the text would otherwise run into the window's frame.
 QLabel* PlaceLabel(QWidget* parent, int left, int top, const QString& text, bool bold = false) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    const QFont design = bold ? BoldFont() : FormFont();
-    const int size = FittingPixelSize(design, text, left, kTextRight);
+    const QFont own = bold ? BoldFont() : FormFont();
+    const int size = FittingPixelSize(own, text, left, kTextRight);
     label->setFont(bold ? BoldFont(size) : FormFont(size));
     label->move(left, top);
     SizeLabel(label);
@@ -371,13 +372,20 @@ std::string PhraseFilePath() {
     return QFile::encodeName(folder).toStdString() + '/' + kPhraseFileName;
 }
 
+TfrmMain::~TfrmMain() {
+    if (frmMain == this) {
+        frmMain = nullptr;
+    }
+}
+
 void TfrmMain::UseBase(std::string file) {
     FGivenBase = std::move(file);
 }
 
 QString TfrmMain::NoBaseText() const {
     return QString::fromUtf8(kNoBaseMessage) +
-           (FGivenBase.empty() ? QString::fromUtf8(kBaseName) : DisplayText(FGivenBase));
+           (FGivenBase.empty() ? QString::fromUtf8(kBaseName)
+                               : QString::fromStdString(ReadablePath(FGivenBase)));
 }
 
 void TfrmMain::FormShow() {

@@ -25,6 +25,8 @@ extern const TColor clKeyColor;
 class TfrmMain : public QWidget {
 public:
     explicit TfrmMain(QWidget* parent = nullptr);
+    // Clears frmMain when it names this form.
+    ~TfrmMain() override;
 
     // Controls, created and owned by the form.
     QComboBox* cmbOpisanie;

@@ -5,7 +5,6 @@
 
 #include "BaseGenerator.h"
 #include "PeakMemory.h"
-#include "StoreOpener.h"
 #include "TestFiles.h"
 #include "Ufileutils.h"
 #include "Utcoolini.h"

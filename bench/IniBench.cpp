@@ -9,7 +9,6 @@
 #include "BaseGenerator.h"
 #include "BenchMain.h"
 #include "PeakMemory.h"
-#include "StoreOpener.h"
 #include "TestFiles.h"
 #include "Ufileutils.h"
 #include "Utcoolini.h"

@@ -4,11 +4,11 @@
 #include "uClasses.h"
 #include "uCodePage.h"
 #include "uPhrases.h"
+#include "uPressRule.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr char kCountKey[] = "Count";
-constexpr char kNameKey[] = "name";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // A list of missing numbers names this many ranges, then "...".
 constexpr std::size_t kMaxRanges = 8;
@@ -42,24 +40,6 @@ struct TSectionUse {
     // when it has no count that reads as a number.
     std::int32_t CountKey = -1;
 };
-
-// The positive number a key names when written as a read asks for it (no sign, no
-// leading zero); 0 for any other key. Up to 2^31: the key "-2147483648" that a count of
-// -2147483648 asks for stands for 2^31. Every key line of a slot comes here.
-[[gnu::always_inline]] inline std::uint64_t KeyNumber(std::string_view key) {
-    if (key.empty() || key.size() > 10 || key.front() < '1' || key.front() > '9') {
-        return key == "-2147483648" ? std::uint64_t{1} << 31 : 0;
-    }
-    std::uint64_t value = 0;
-    for (const char c : key) {
-        if (c < '0' || c > '9') {
-            return 0;
-        }
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return value <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()) ? value
-                                                                                         : 0;
-}
 
 // TextBytesOf, with the answer for most texts of a Windows-1251 base found right
 // here: its first byte beyond ASCII followed by no UTF-8 continuation byte.
@@ -124,8 +104,9 @@ std::string MissingRanges(const std::vector<std::uint64_t>& present, std::uint64
 
 class TChecker {
 public:
-    explicit TChecker(TCoolIni& base)
-        : FBase(base), FUses(static_cast<std::size_t>(base.SectionCount())),
+    TChecker(TCoolIni& base, TCheckWalk walk)
+        : FBase(base), FFast(walk == TCheckWalk::Fast),
+          FUses(static_cast<std::size_t>(base.SectionCount())),
           FReached(static_cast<std::size_t>(base.SectionCount())) {}
 
     std::vector<TDiagnostic> Run() {
@@ -312,12 +293,11 @@ private:
             } else if (*count < 0) {
                 Warning(FBase.KeyLineNumber(slot.Section, countKey), "negative-count",
                         "slot " + label() + " has the count " + std::to_string(*count) +
-                            ", which draws as " + std::to_string(-std::int64_t{*count}));
+                            ", which draws as " + std::to_string(DrawnAlternatives(*count)));
             }
         }
-        // The plan read the count the same way: |count| alternatives, or key 1 alone.
-        use.Keys = slot.Count < 0 ? 0u - static_cast<std::uint32_t>(slot.Count)
-                                  : static_cast<std::uint32_t>(slot.Count);
+        // The plan read the count the same way: its alternatives, or key 1 alone.
+        use.Keys = DrawnAlternatives(slot.Count);
         Use(slot.Section, use);
     }
 
@@ -357,7 +337,7 @@ private:
     bool FirstNamed(TSectionKeys& keys, std::string_view key) {
         if (keys.Named.size() < kLinearKeys) {
             for (const std::string_view seen : keys.Named) {
-                if (AnsiSameText(seen, key)) {
+                if (FBase.SameName(seen, key)) {
                     return false;
                 }
             }
@@ -372,13 +352,7 @@ private:
         return keys.NamedFolded.insert(Folded(key)).second;
     }
 
-    static std::string Folded(std::string_view text) {
-        std::string folded(text);
-        for (char& c : folded) {
-            c = static_cast<char>(kAnsiFoldTable[static_cast<unsigned char>(c)]);
-        }
-        return folded;
-    }
+    std::string Folded(std::string_view text) const { return FBase.FoldName(text); }
 
     // True the first time alternative `number` (in range) turns up in the slot.
     static bool FirstAlternative(TSectionKeys& keys, std::uint64_t number) {
@@ -510,7 +484,7 @@ private:
         if (FUtf8) {
             return;
         }
-        switch (QuickTextBytes(read)) {
+        switch (FFast ? QuickTextBytes(read) : TextBytesOf(read)) {
         case TTextBytes::Ascii:
             break;
         case TTextBytes::Utf8:
@@ -529,7 +503,7 @@ private:
         if (line.Class.Kind != TLineKind::Key || !FKeys.Dense) {
             return false;
         }
-        const std::uint64_t number = KeyNumber(line.Class.Name);
+        const std::uint64_t number = AlternativeOfKey(line.Class.Name);
         if (number == 0 || number >= FKeys.Present.size() || FKeys.Present[number] != 0) {
             return false;
         }
@@ -559,7 +533,7 @@ private:
         if (use.Role == TRole::None) {
             return;
         }
-        const std::uint64_t number = use.Role == TRole::Slot ? KeyNumber(key) : 0;
+        const std::uint64_t number = use.Role == TRole::Slot ? AlternativeOfKey(key) : 0;
         if (number != 0) {
             const std::uint64_t keys = use.Keys == 0 ? 1 : use.Keys;
             if (number > keys) {
@@ -576,8 +550,8 @@ private:
             }
             return;
         }
-        const bool count = AnsiSameText(key, kCountKey);
-        const bool name = use.Role == TRole::Kind && AnsiSameText(key, kNameKey);
+        const bool count = FBase.SameName(key, kCountKey);
+        const bool name = use.Role == TRole::Kind && FBase.SameName(key, kNameKey);
         if (!FirstNamed(FKeys, key)) {
             Warning(line.Number, "duplicate-key",
                     "the key " + Quoted(key) + " of " + SectionLabel(line.Section) +
@@ -659,7 +633,7 @@ private:
             IsTrimmedByte(end[-1])) {
             return false;
         }
-        const std::uint64_t alternative = ShortKeyNumber(text.data(), equals);
+        const std::uint64_t alternative = ShortAlternativeOfKey(text.data(), equals);
         if (alternative == 0 || alternative >= FKeys.Present.size() ||
             FKeys.Present[alternative] != 0) {
             return false;
@@ -708,9 +682,8 @@ private:
         hits &= OwnBytesOf16(text.size());
         return hits != 0 ? text.data() + std::countr_zero(hits) : nullptr;
 #else
-        const char* const end = text.data() + std::min<std::size_t>(text.size(), 16);
-        const char* const equals = SyntaxDetail::FindEquals<false>(text.data(), end);
-        return equals != end ? equals : nullptr;
+        return static_cast<const char*>(
+            std::memchr(text.data(), '=', std::min<std::size_t>(text.size(), 16)));
 #endif
     }
 
@@ -735,15 +708,15 @@ private:
 #endif
     }
 
-    // KeyNumber of the key [begin, equals) that starts with a digit 1-9, in the
+    // AlternativeOfKey of the key [begin, equals) that starts with a digit 1-9, in the
     // store's text: the keys of up to 3 bytes, the numbers of most alternatives, as
     // one word, as their lengths change from line to line. 4 bytes may be read from
     // the key's start: the text after it is padded.
-    [[gnu::always_inline]] static std::uint64_t ShortKeyNumber(const char* begin,
-                                                               const char* equals) {
+    [[gnu::always_inline]] static std::uint64_t ShortAlternativeOfKey(const char* begin,
+                                                                      const char* equals) {
         const auto length = static_cast<std::size_t>(equals - begin);
         if (length > 3) {
-            return KeyNumber(std::string_view(begin, length));
+            return AlternativeOfKey(std::string_view(begin, length));
         }
         std::uint32_t word = 0;
         std::memcpy(&word, begin, sizeof word);
@@ -762,13 +735,17 @@ private:
 
     void WalkLines() {
         FindEncoding();
-        FBase.ForEachLine(
-            [&](std::int32_t number, std::string_view text) { return QuickLine(number, text); },
-            [&](const TCoolIni::TLine& line) {
-                if (!CommonLine(line)) {
-                    OtherLine(line);
-                }
-            });
+        if (!FFast) {
+            FBase.ForEachLine([&](const TCoolIni::TLine& line) { OtherLine(line); });
+        } else {
+            FBase.ForEachLine(
+                [&](std::int32_t number, std::string_view text) { return QuickLine(number, text); },
+                [&](const TCoolIni::TLine& line) {
+                    if (!CommonLine(line)) {
+                        OtherLine(line);
+                    }
+                });
+        }
         FinishSection();
         ReportEncodings();
     }
@@ -836,6 +813,8 @@ private:
     }
 
     TCoolIni& FBase;
+    // The common lines take the shortcuts of QuickLine, CommonLine and QuickTextBytes.
+    bool FFast;
     std::vector<TSectionUse> FUses;
     // The sections some read reaches.
     std::vector<bool> FReached;
@@ -852,11 +831,10 @@ private:
 
 } // namespace
 
-std::vector<TDiagnostic> CheckBase(TCoolIni& base) {
-    return TChecker(base).Run();
+std::vector<TDiagnostic> CheckBase(TCoolIni& base, TCheckWalk walk) {
+    return TChecker(base, walk).Run();
 }
 
 bool BaseIsUtf8(const TCoolIni& base) {
-    // A LF is no part of any longer UTF-8 form, so the text is UTF-8 when all its lines are.
-    return IsValidUtf8(base.Text());
+    return base.TextIsUtf8();
 }

@@ -22,11 +22,18 @@ struct TDiagnostic {
     std::string Message;
 };
 
+// How the walk over the lines goes: Fast takes the common line (an alternative of a slot)
+// by shortcuts that read up to 16 bytes from a line's start, within the padding the
+// store's text promises; Plain sends every line through the general rules. Both give the
+// same findings, which the tests compare over fuzzing corpora and generated bases.
+enum class TCheckWalk : std::uint8_t { Fast, Plain };
+
 // Checks a loaded base: reads it as the window does (the catalogue, then every kind's
 // press over a fresh store) to find what comes out broken, and walks its lines for what
 // the reads pass over silently. Needs a store whose load succeeded (LoadStatus Loaded);
 // moves its cursor. The findings come in line order, those of one line in the order found.
-std::vector<TDiagnostic> CheckBase(TCoolIni& base);
+std::vector<TDiagnostic> CheckBase(TCoolIni& base, TCheckWalk walk = TCheckWalk::Fast);
 
-// True when the base's whole text is valid UTF-8; else its texts are Windows-1251.
+// True when the base's whole text is valid UTF-8; else its texts are Windows-1251. The
+// store's own rule (TCoolIni::TextIsUtf8), by which it also matches names.
 bool BaseIsUtf8(const TCoolIni& base);

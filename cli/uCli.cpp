@@ -1,8 +1,8 @@
 #include "uCli.h"
 
+#include "Ufileutils.h"
 #include "Version.h"
 #include "uBaseCheck.h"
-#include "uClasses.h"
 #include "uCodePage.h"
 #include "uPhraseCount.h"
 #include "uPhrases.h"
@@ -238,6 +238,58 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& argume
     return std::nullopt;
 }
 
+// Why the base gave no content, in the tool's words: "FILE: no permission to read it".
+std::string LoadFailureText(const TLoadFailure& failure) {
+    std::string reason;
+    switch (LoadReason(failure)) {
+    case TLoadReason::None:
+        return {};
+    case TLoadReason::NoSuchFile:
+        reason = "no such file";
+        break;
+    case TLoadReason::IsFolder:
+        reason = "a folder, not a file";
+        break;
+    case TLoadReason::NoFolderAccess:
+        reason = "no access to the folder it is in";
+        break;
+    case TLoadReason::TooManyLinks:
+        reason = "too many symbolic links";
+        break;
+    case TLoadReason::NameTooLong:
+        reason = "the name is too long";
+        break;
+    case TLoadReason::NotRegular:
+        reason = "not a regular file";
+        break;
+    case TLoadReason::TooLarge:
+        reason = "larger than " + std::to_string(kMaxTextSize / (1024 * 1024)) + " MiB";
+        break;
+    case TLoadReason::NoPermission:
+        reason = "no permission to read it";
+        break;
+    case TLoadReason::InputOutput:
+        reason = "input/output error";
+        break;
+    case TLoadReason::TooManyFiles:
+        reason = "too many open files";
+        break;
+    case TLoadReason::NoMemory:
+        reason = "out of memory";
+        break;
+    case TLoadReason::Busy:
+        reason = "the file is busy";
+        break;
+    case TLoadReason::OpenFailed:
+        reason = "cannot open it (error " + std::to_string(failure.Error) + ")";
+        break;
+    case TLoadReason::ReadFailed:
+        reason = "cannot read it (error " + std::to_string(failure.Error) + ")";
+        break;
+    }
+    return ReadablePath(failure.FileName) + ": " + reason;
+}
+
 // A text as a JSON string.
 std::string Json(std::string_view text) {
     std::string out = "\"";
@@ -393,12 +445,12 @@ private:
             }
             FFile = location.File;
         }
-        FBase.LoadFromFile(FFile, /*readOnly=*/true, /*showErrors=*/false, /*ignoreCase=*/true);
+        FBase.LoadFromFile(FFile, kBaseOptions);
         if (FBase.LoadStatus() != TLoadStatus::Loaded) {
-            Say(TextAsUtf8(FBase.LoadErrorText()));
+            Say(LoadFailureText(FBase.LoadFailure()));
             return false;
         }
-        FUtf8 = BaseIsUtf8(FBase);
+        FUtf8 = FBase.TextIsUtf8();
         return true;
     }
 
@@ -421,16 +473,12 @@ private:
                             : "; its kinds are 1 to " + std::to_string(kinds)));
             return 0;
         }
-        // Case-blind as the store compares names, which folds the Cyrillic letters of
-        // Windows-1251: a UTF-8 name is compared in that code page where it can be.
-        const std::optional<std::string> wantedBytes = Utf8ToCp1251(wanted);
-        for (std::size_t i = 0; i < catalogue.Names.size(); ++i) {
-            const std::string& name = catalogue.Names[i];
-            const std::optional<std::string> nameBytes =
-                FUtf8 ? Utf8ToCp1251(name) : std::optional<std::string>(name);
-            const bool same = nameBytes && wantedBytes ? AnsiSameText(*nameBytes, *wantedBytes)
-                                                       : FUtf8 && name == wanted;
-            if (same) {
+        // Case-blind as the store matches names, in the base's encoding: the command
+        // line's UTF-8 goes to Windows-1251 for a base in that code page.
+        const std::optional<std::string> wantedBytes =
+            FUtf8 ? std::optional<std::string>(wanted) : Utf8ToCp1251(wanted);
+        for (std::size_t i = 0; wantedBytes && i < catalogue.Names.size(); ++i) {
+            if (FBase.SameName(catalogue.Names[i], *wantedBytes)) {
                 return static_cast<std::int32_t>(i + 1);
             }
         }
@@ -516,8 +564,8 @@ private:
                         "  {\"line\": " + std::to_string(d.Line) + ", \"severity\": \"" + severity +
                         "\", \"code\": " + Json(d.Code) + ", \"message\": " + Json(d.Message) + "}";
             } else {
-                text += Printable(TextAsUtf8(FFile)) + ":" + std::to_string(d.Line) + ": " +
-                        severity + ": " + Printable(d.Message) + " [" + d.Code + "]\n";
+                text += ReadablePath(FFile) + ":" + std::to_string(d.Line) + ": " + severity +
+                        ": " + Printable(d.Message) + " [" + d.Code + "]\n";
             }
         }
         if ((FOptions.Given & kJsonOption) != 0) {
@@ -674,24 +722,14 @@ private:
     TOutput& FOut;
     TOutput& FErr;
     std::string FFile;
-    TCoolIni FBase{std::string(), true, false, true};
+    TCoolIni FBase{std::string(), kBaseOptions};
     bool FUtf8 = true;
 };
 
 } // namespace
 
 bool TFdOutput::Write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(FFd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
+    return WriteAll(FFd, bytes);
 }
 
 int RunCli(const std::vector<std::string>& arguments, const TCliContext& context, TOutput& out,

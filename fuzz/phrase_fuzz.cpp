@@ -5,7 +5,7 @@
 // once for the literal side; each press puts the cursor back, which reads as a fresh store.
 #include "FuzzSupport.h"
 #include "LiteralPhrase.h"
-#include "StoreOpener.h"
+#include "Utcoolini.h"
 #include "uPhrases.h"
 
 #include <algorithm>

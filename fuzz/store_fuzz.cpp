@@ -1,6 +1,9 @@
 // Feeds arbitrary bytes to the INI store as a file and reads back every
-// section and key that the bytes seem to name, plus some that are absent.
+// section and key that the bytes seem to name, plus some that are absent, each
+// compared with what a reader written from the syntax's rules alone reads
+// (tests/support/StoreOracle.h), read for read.
 #include "FuzzSupport.h"
+#include "StoreOracle.h"
 #include "Utcoolini.h"
 
 #include <cstddef>
@@ -53,15 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     for (const bool ignoreCase : {true, false}) {
-        TCoolIni store(file, true, false, ignoreCase);
-        std::size_t total = 0;
+        TCoolIni store = OpenStore(file, {.IgnoreCase = ignoreCase});
+        TStoreOracle oracle(text, ignoreCase);
+        Require(static_cast<std::size_t>(store.SectionCount()) == oracle.SectionCount());
+        Require(store.TextIsUtf8() == oracle.Utf8());
         for (const TLookup& lookup : lookups) {
-            total += store.ReadString(lookup.Section, lookup.Key, "default").size();
-            total +=
-                static_cast<std::size_t>(store.ReadInteger(lookup.Section, lookup.Key, -1) & 1);
+            Require(store.ReadString(lookup.Section, lookup.Key, "default") ==
+                    oracle.ReadString(lookup.Section, lookup.Key, "default"));
+            Require(store.ReadInteger(lookup.Section, lookup.Key, -1) ==
+                    oracle.ReadInteger(lookup.Section, lookup.Key, -1));
         }
-        // Keeps the reads from being optimised away.
-        Require(total != static_cast<std::size_t>(-1));
     }
     return 0;
 }

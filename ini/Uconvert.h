@@ -28,4 +28,4 @@ inline std::string_view Trim(std::string_view text) {
 // digits within the 32-bit signed range, or one of the prefixes "$", "x", "X",
 // "0x", "0X" and hex digits whose value fits in 32 bits (taken as signed, so
 // $FFFFFFFF is -1). Nothing may follow the digits.
-std::int32_t StrToIntOrDefault(const std::string& text, std::int32_t defaultValue);
+std::int32_t StrToIntOrDefault(std::string_view text, std::int32_t defaultValue);

@@ -1,6 +1,8 @@
 #include "Ufileutils.h"
 
 #include "Uconvert.h"
+#include "Ulinesplit.h"
+#include "Utextscan.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +17,37 @@ namespace {
 // The first read asks for this much when nothing is known of the size.
 constexpr std::size_t kFirstRead = 64 * 1024;
 
+long SystemWrite(int fd, const void* buffer, std::size_t count) {
+    return ::write(fd, buffer, count);
+}
+
+TWriteProc WriteProc = &SystemWrite;
+
 } // namespace
+
+TWriteProc SetWriteProc(TWriteProc proc) {
+    const TWriteProc previous = WriteProc;
+    WriteProc = proc != nullptr ? proc : &SystemWrite;
+    return previous;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const long written = WriteProc(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0) {
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
 
 bool FileExists(const std::string& path) {
     struct stat info {};
@@ -92,23 +124,6 @@ TReadResult ReadText(TByteSource& source, TTextArena& arena, std::size_t already
     return result;
 }
 
-std::size_t CompactCrs(char* line, std::size_t length) {
-    char* out = line;
-    const char* in = line;
-    const char* end = line + length;
-    while (in < end) {
-        const auto* cr =
-            static_cast<const char*>(std::memchr(in, '\r', static_cast<std::size_t>(end - in)));
-        const char* stop = cr != nullptr ? cr : end;
-        std::memmove(out, in, static_cast<std::size_t>(stop - in));
-        out += stop - in;
-        in = cr != nullptr ? cr + 1 : end;
-    }
-    const auto kept = static_cast<std::size_t>(out - line);
-    std::memset(out, '\r', length - kept);
-    return kept;
-}
-
 TTextStream::TTextStream(TByteSource& source, std::size_t sizeHint)
     : FSource(source), FSizeHint(sizeHint) {
 }
@@ -119,18 +134,19 @@ void TTextStream::Load() {
     FLoaded = true;
     FData = TTextArena::Acquire(std::min(FSizeHint, kMaxTextSize) + 1 + kTextPadding);
     const TReadResult read = ReadText(FSource, FData);
-    FEnd = read.Size;
-    // The data ends at a byte 0x1A, whatever came (or failed to come) after it.
     FData.Forbid(read.Size + kTextPadding, FData.Capacity());
-    if (const void* sub = std::memchr(FData.Data(), 0x1A, FEnd)) {
-        FEnd = static_cast<std::size_t>(static_cast<const char*>(sub) - FData.Data());
-    } else if (read.End != TReadEnd::Complete) {
+    FData.Data()[read.Size] = '\n';
+    TTextScanner scanner(FData.Data(), [](std::string_view) {});
+    // The data ends at a byte 0x1A, whatever came (or failed to come) after it.
+    FEnd = scanner.Finish(read.Size);
+    if (!scanner.Ended() && read.End != TReadEnd::Complete) {
         // Keep the lines that were whole before the error.
         FFailed = true;
         const void* lf = memrchr(FData.Data(), '\n', FEnd);
         FEnd = lf != nullptr
                    ? static_cast<std::size_t>(static_cast<const char*>(lf) - FData.Data()) + 1
                    : 0;
+        FData.Data()[FEnd] = '\n';
     }
 }
 
@@ -142,22 +158,10 @@ std::string_view TTextStream::NextLine() {
         FEof = true;
         return {};
     }
-    char* begin = FData.Data() + FPos;
-    const std::size_t available = FEnd - FPos;
-    const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', available));
-    std::size_t length = lf != nullptr ? static_cast<std::size_t>(lf - begin) : available;
-    FPos += lf != nullptr ? length + 1 : length;
-    if (FPos >= FEnd) {
-        // Like a C stream, the end indicator is set by the read that meets the end.
-        FEof = lf == nullptr;
-    }
-    // A CR right at the end of the line is the common case of CR LF line ends;
-    // only a line with a CR anywhere else is rewritten.
-    const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', length));
-    if (cr != nullptr && cr + 1 < begin + length) {
-        length = CompactCrs(begin, length);
-    }
-    return WithoutTrailingCrs(std::string_view(begin, length));
+    const TSplitLine line = SplitLine(FData.Data(), FEnd, FPos);
+    // Like a C stream, the end indicator is set by the read that meets the end.
+    FEof = line.Unended;
+    return line.Text;
 }
 
 TTextArena TTextStream::TakeText() {

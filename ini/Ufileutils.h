@@ -22,6 +22,20 @@ inline constexpr std::size_t kTextPadding = 80;
 // (symbolic links are followed).
 bool FileExists(const std::string& path);
 
+// The one write call under WriteAll, shaped as write(2): the count written, or -1 with
+// errno set.
+using TWriteProc = long (*)(int fd, const void* buffer, std::size_t count);
+
+// Replaces the call under WriteAll, so that tests can stage what the system seldom does;
+// null brings back write(2). Returns the call it replaces.
+TWriteProc SetWriteProc(TWriteProc proc);
+
+// Writes all of bytes to the open descriptor fd, in as many writes as it takes; false when
+// some could not be written, with errno telling why. An interrupted write (EINTR) is made
+// again; a write that takes nothing of what is left fails with EIO, where trying again
+// could go on for ever.
+bool WriteAll(int fd, std::string_view bytes);
+
 // Where a text stream gets its bytes from.
 class TByteSource {
 public:
@@ -79,20 +93,6 @@ struct TReadResult {
 // bytes, then a line feed, then readable padding up to kTextPadding bytes.
 TReadResult ReadText(TByteSource& source, TTextArena& arena, std::size_t already = 0);
 
-// Drops every CR of the line [line, line + length) in place and fills the
-// bytes freed at its end with CRs, so that the line keeps its place and
-// length in its buffer. Returns the length of the text without CRs.
-std::size_t CompactCrs(char* line, std::size_t length);
-
-// The line's text without its CRs, for a line whose CRs all stand in one run
-// at its end (every line of a loaded text, once its lone CRs are compacted).
-inline std::string_view WithoutTrailingCrs(std::string_view line) {
-    while (!line.empty() && line.back() == '\r') {
-        line.remove_suffix(1);
-    }
-    return line;
-}
-
 // A text stream over a byte source:
 // - every CR (0x0D) is dropped wherever it stands;
 // - a byte 0x1A ends the data: neither it nor anything after it is read;
@@ -104,9 +104,10 @@ inline std::string_view WithoutTrailingCrs(std::string_view line) {
 //   Failed() becomes true.
 //
 // The stream reads all its data at the first request, in large reads, into
-// one buffer; lines are views into that buffer, so reading them copies
-// nothing and they stay valid while the stream (or whoever took its text
-// with TakeText) keeps the buffer.
+// one buffer, and scans it as the store's loader does (TTextScanner); its lines
+// are then split as the store's walk splits them (SplitLine). Lines are views
+// into that buffer, so reading them copies nothing and they stay valid while
+// the stream (or whoever took its text with TakeText) keeps the buffer.
 class TTextStream {
 public:
     // sizeHint: the expected size of the data (0 when unknown); the buffer

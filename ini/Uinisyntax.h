@@ -1,11 +1,14 @@
 #pragma once
 
-// The one place that decides what a line of an INI file is. The store's
-// loader classifies every line with it (ClassifyPaddedLine, the same rules
-// for text with room after it), and so does the walk over the lines of a
-// loaded store (TCoolIni::TLineWalker): both see the same classes, by
-// construction. The helpers in SyntaxDetail are not for use elsewhere.
+// The one place that decides what a line of an INI file is, and what a key
+// line's key and value are. The store's loader classifies every line with it
+// (ClassifyPaddedLine, the same rules for text with room after it), and so
+// does the walk over the lines of a loaded store (TCoolIni::TLineWalker): both
+// see the same classes, by construction. Every lookup by key, the store's and
+// the key list's, matches keys by LineHasKey. The helpers in SyntaxDetail are
+// not for use elsewhere.
 
+#include "Ucasefold.h"
 #include "Uconvert.h"
 
 #include <algorithm>
@@ -35,58 +38,6 @@ struct TLineClass {
 };
 
 namespace SyntaxDetail {
-
-// Bytes a scan looks at in one step.
-inline constexpr std::size_t kBlockBytes = 64;
-
-// The bytes of a 64-byte block equal to c, one bit each.
-inline std::uint64_t BlockBytesEqual(const char* block, char c) {
-    std::uint64_t mask = 0;
-#if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi8(c);
-    for (int part = 0; part < 4; ++part) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-        mask |= static_cast<std::uint64_t>(
-                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))))
-                << (16 * part);
-    }
-#else
-    for (std::size_t i = 0; i < kBlockBytes; ++i) {
-        mask |= block[i] == c ? std::uint64_t{1} << i : 0;
-    }
-#endif
-    return mask;
-}
-
-// The LFs among the 32 bytes at from, one bit each.
-[[gnu::always_inline]] inline std::uint32_t LineFeeds32(const char* from) {
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    const auto low = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), lf)));
-    const auto high = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16)), lf)));
-    return low | (high << 16);
-#else
-    std::uint32_t mask = 0;
-    for (std::uint32_t i = 0; i < 32; ++i) {
-        mask |= from[i] == '\n' ? std::uint32_t{1} << i : 0;
-    }
-    return mask;
-#endif
-}
-
-// The first LF at or after from, in a text followed by a LF and padded: the search
-// reads 32 bytes at a time from the line's start, which holds most lines whole, so it
-// seldom goes on (stepping through a fixed block's LFs would mispredict its end).
-[[gnu::always_inline]] inline const char* NextLineFeed(const char* from) {
-    std::uint32_t lfs = LineFeeds32(from);
-    while (lfs == 0) {
-        from += 32;
-        lfs = LineFeeds32(from);
-    }
-    return from + std::countr_zero(lfs);
-}
 
 // The first "=" of [begin, end), or end. Padded: 16 bytes from begin may be
 // read whatever end says, and one vector compare looks at them all. The key
@@ -171,4 +122,39 @@ inline TLineClass ClassifyLine(std::string_view line) {
 // inlined, as the engine it wraps, for the loops that classify every line.
 [[gnu::always_inline]] inline TLineClass ClassifyPaddedLine(std::string_view line) {
     return SyntaxDetail::Classify<true>(line);
+}
+
+// The text after the first "=" of a key line, untrimmed; empty when the line holds no "="
+// or ends with it.
+inline std::string_view KeyLineValue(std::string_view line) {
+    const std::size_t equals = line.find('=');
+    return equals == std::string_view::npos ? std::string_view{} : line.substr(equals + 1);
+}
+
+// A trimmed value without one pair of enclosing double quotes, when it has them (a lone
+// double quote gives the empty text); else the value itself.
+inline std::string_view Unquoted(std::string_view value) {
+    if (!value.empty() && value.front() == '"' && value.back() == '"') {
+        return value.size() == 1 ? std::string_view{} : value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
+// The value of a key line as ReadString gives it: the text after its first "=", trimmed,
+// then Unquoted. A view into keyLine.
+inline std::string_view ValueAsRead(std::string_view keyLine) {
+    return Unquoted(Trim(KeyLineValue(keyLine)));
+}
+
+// True when the line that starts at line.data() has the key name: its exact text before
+// its first "=". Case-blind by folding when one is given, byte for byte otherwise. name
+// must hold no "=" (a key never does; callers answer such names with no match). The line
+// need not end where line does: the "=" must stand right after name, and no earlier "="
+// can hide in name's place, so nothing past it is read.
+inline bool LineHasKey(std::string_view line, std::string_view name, const TTextFolding* folding) {
+    if (name.size() >= line.size() || line[name.size()] != '=') {
+        return false;
+    }
+    const std::string_view key = line.substr(0, name.size());
+    return folding != nullptr ? folding->Same(key, name) : key == name;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "Ucasefold.h"
 #include "Ufileutils.h"
 #include "Uinisyntax.h"
+#include "Ulinenumbers.h"
+#include "Ulinesplit.h"
 #include "Utextarena.h"
+#include "Utextscan.h"
 #include "uClasses.h"
 
 #include <algorithm>
@@ -13,79 +17,116 @@
 #include <string_view>
 #include <vector>
 
-// What a store with show errors set reports (under the caption "Ошибка") for
-// a file it cannot read; and the first line of what the window shows for it,
-// above LoadErrorText.
-inline constexpr char kCannotOpenFileMessage[] = "Не могу открыть файл";
-
-// Shows an error text with a caption (both UTF-8) and returns once the user
-// has seen it.
-using TShowErrorProc = void (*)(const std::string& text, const std::string& caption);
-
-// Installs the process-wide hook through which a store with show errors set
-// reports a file that exists but cannot be read; null restores the default,
-// which writes the caption and the text to stderr. Returns the hook it replaces.
-TShowErrorProc SetShowErrorProc(TShowErrorProc proc);
-
 // How a store's last load ended. Every status but Loaded leaves the store empty.
 enum class TLoadStatus : std::uint8_t {
     Loaded,     // the file was read (an empty store if the file holds no section)
     Missing,    // no such file, a directory, or a path that cannot be looked up
     NotRegular, // a device, FIFO or socket, also behind a symbolic link
     TooLarge,   // more than kMaxTextSize bytes, also a file that grew past it while read
-    OpenFailed, // the file is there but open() refused it (LoadError: errno)
-    ReadFailed, // reading failed part-way (LoadError: errno)
+    OpenFailed, // the file is there but open() refused it (Error: errno)
+    ReadFailed, // reading failed part-way (Error: errno)
 };
 
-// The reason a load gave no content, in Russian, UTF-8, for the line under
-// kCannotOpenFileMessage: "<fileName>: нет прав на чтение". Empty for Loaded.
-std::string LoadFailureText(const std::string& fileName, TLoadStatus status, int error);
+// What a load met, as data: the store words nothing, each front end says it in its own
+// language. FileName is the name as given, bytes untouched.
+struct TLoadFailure {
+    TLoadStatus Status = TLoadStatus::Loaded;
+    // errno for OpenFailed and ReadFailed, and for a Missing path that could not be
+    // looked up; else 0.
+    int Error = 0;
+    std::string FileName;
 
-// The value of a key line as ReadString gives it: the text after its first "=",
-// trimmed, then Unquoted. A view into keyLine.
-std::string_view ValueAsRead(std::string_view keyLine);
+    bool operator==(const TLoadFailure&) const = default;
+};
 
-// A trimmed value without one pair of enclosing double quotes, when it has them
-// (a lone double quote gives the empty text); else the value itself.
-inline std::string_view Unquoted(std::string_view value) {
-    if (!value.empty() && value.front() == '"' && value.back() == '"') {
-        return value.size() == 1 ? std::string_view{} : value.substr(1, value.size() - 2);
-    }
-    return value;
-}
+// Why a load gave no content, the errno sorted into what a user can act on. Every front
+// end words these, and only these.
+enum class TLoadReason : std::uint8_t {
+    None,           // Loaded
+    NoSuchFile,     // Missing: nothing there (also a dangling link, a path through a file)
+    IsFolder,       // Missing: a folder stands at the name
+    NoFolderAccess, // Missing: a folder on the way may not be searched
+    TooManyLinks,   // Missing: a loop of symbolic links
+    NameTooLong,    // Missing
+    NotRegular,     // a device, FIFO or socket
+    TooLarge,       // above kMaxTextSize
+    NoPermission,   // open or read refused (EACCES, EPERM)
+    InputOutput,    // EIO
+    TooManyFiles,   // EMFILE, ENFILE
+    NoMemory,       // ENOMEM
+    Busy,           // EBUSY, ETXTBSY, EAGAIN
+    OpenFailed,     // another errno from open(): Error tells it
+    ReadFailed,     // another errno from read(): Error tells it
+};
+TLoadReason LoadReason(const TLoadFailure& failure);
 
-// Whether loads may scan their text with AVX2 where the processor has it (the
-// default); false keeps them to the portable scan, which tests check as well.
-void AllowWideTextScan(bool allow);
+// The store's constructor options by name; the defaults are the way the program opens
+// its bases. At the call site:  OpenStore(path, {.ShowErrors = true}).
+struct TStoreOptions {
+    // Open the file for reading only; else for reading and updating (nothing is written).
+    bool ReadOnly = true;
+    // Hand a file that exists but cannot be read to the show-errors hook.
+    bool ShowErrors = false;
+    // Keys match without regard to case (section names always do).
+    bool IgnoreCase = true;
+};
+
+// Shows what a load with show errors set met.
+using TShowErrorProc = void (*)(const TLoadFailure& failure);
+
+// Installs the process-wide hook through which a store with show errors set reports a
+// file that exists but cannot be read: a front end that shows errors installs its own.
+// Null restores the default, which shows nothing (the failure stays in LoadFailure).
+// Returns the hook it replaces.
+TShowErrorProc SetShowErrorProc(TShowErrorProc proc);
 
 // An INI-style text file, read whole when the store is created; it answers
 // string and integer reads by section and key and never writes the file.
+//
+// One engine, in units of its own: the text rules applied once as the file is
+// read (TTextScanner, Utextscan.h), which leaves a scanned text that every
+// later reader splits the same way (Ulinesplit.h); each line classified by
+// ClassifyLine (Uinisyntax.h); names matched by the base's encoding
+// (TTextFolding, Ucasefold.h); an index for lookups grown costly (TNameIndex,
+// Unameindex.h); line numbers for tools (TLineNumbers, Ulinenumbers.h).
 //
 // Syntax (ClassifyLine): lines are trimmed of the bytes 0x00-0x20 and empty
 // ones skipped; a line "[...]" opens a section named by its trimmed inside;
 // any other line holding "=" is a key line of the current section, stored
 // whole; every other line is dropped. Section names match without regard to
-// case, keys too when ignoreCase is set. Reads start their section search at
-// the section found last (the cursor), so of two sections of the same name a
-// read finds the first one at or after the cursor.
+// case, keys too when ignoreCase is set; case-blind matching folds by the
+// base's encoding (UTF-8 when the whole text is, else Windows-1251). Reads
+// start their section search at the section found last (the cursor), so of
+// two sections of the same name a read finds the first one at or after the
+// cursor.
 //
 // Only a regular file of at most kMaxTextSize bytes is read; anything else
 // gives an empty store, and LoadStatus tells why.
 //
-// Lookups are linear scans, as the rule reads, while they stay cheap; once a
-// store has spent about two passes over its sections (or key lines) on
-// scanning, it builds an index by folded name and answers from it, with the
-// same result, so a hostile order of sections costs no quadratic time.
+// Lookups are linear scans while they stay cheap; once a store has spent
+// about two passes over its sections (or key lines) on scanning, it builds an
+// index by folded name and answers from it, with the same result, so a
+// hostile order of sections costs no quadratic time.
 class TCoolIni {
 public:
     // A key line found by FindKey: Section is the section's position (-1 when
-    // it is missing), Keys its key lines, Index the line's position in them or -1.
+    // it is missing), Keys its key lines, Index the line's position in them or
+    // -1, and Value the line's value as ReadString gives it (empty when the key
+    // is missing). Views into the store's text.
     struct TFoundKey {
         std::int32_t Section = -1;
         TKeyListView Keys;
         std::int32_t Index = -1;
+        std::string_view Value;
+
+        bool Found() const { return Index >= 0; }
+        // The value as ReadInteger reads it.
+        std::int32_t Integer(std::int32_t defaultValue) const {
+            return Value.empty() ? defaultValue : StrToIntOrDefault(Value, defaultValue);
+        }
     };
 
+    explicit TCoolIni(const std::string& fileName, TStoreOptions options = {});
     TCoolIni(const std::string& fileName, bool readOnly, bool showErrors, bool ignoreCase);
     ~TCoolIni();
     TCoolIni(const TCoolIni&) = delete;
@@ -102,11 +143,13 @@ public:
 
     // Replaces the store's content by the file's. A missing file or a
     // directory gives an empty store; so does a file that cannot be read,
-    // reported through the show-errors hook when showErrors is set.
+    // reported through the show-errors hook when ShowErrors is set.
+    void LoadFromFile(const std::string& fileName, TStoreOptions options);
     void LoadFromFile(const std::string& fileName, bool readOnly, bool showErrors, bool ignoreCase);
     // Frees every section and its key lines, and the file's text.
     void Clear();
-    // Finds the section (moving the cursor to it) and the key's line in it.
+    // Finds the section (moving the cursor to it) and the key's line in it, with
+    // its value: the lookup ReadString and ReadInteger make, once.
     TFoundKey FindKey(const std::string& section, const std::string& key);
     // Puts the section cursor back where a load leaves it, so that the reads
     // that follow find what they would find in a store just opened over the
@@ -128,8 +171,8 @@ public:
     TLoadStatus LoadStatus() const { return FLoadStatus; }
     // errno for OpenFailed and ReadFailed (and a Missing path's lookup); else 0.
     int LoadError() const { return FLoadError; }
-    // LoadFailureText for this store's file and status; empty when Loaded.
-    std::string LoadErrorText() const;
+    // The status, the errno and the file name together, for a front end to word.
+    TLoadFailure LoadFailure() const { return {FLoadStatus, FLoadError, FFileName}; }
 
     // --- For tools that report a base's mistakes by line. None of these changes
     // a read, and none costs a normal load anything: line numbers are derived
@@ -207,9 +250,19 @@ public:
     // "["). The other lines go to visit as ForEachLine gives them.
     template <typename TTake, typename TVisit> void ForEachLine(TTake&& take, TVisit&& visit) const;
 
-    // The loaded text the walks go over: it ends at the file's end or its first
-    // byte 0x1A, and the CRs of each line stand in a run at its end.
+    // The loaded text the walks go over, scanned (Ulinesplit.h): it ends at the
+    // file's end or its first byte 0x1A, the CRs of each line stand in a run at
+    // its end, and it is followed by a LF and kTextPadding readable bytes, so a
+    // scan may read up to kTextPadding bytes from any position within it.
     std::string_view Text() const { return {FText.Data(), FTextSize}; }
+
+    // --- How names match. Case-blind matching folds by the base's encoding:
+    // UTF-8 when the whole text is valid UTF-8, else Windows-1251.
+    bool TextIsUtf8() const { return FNames.IsUtf8(); }
+    // True when two names match as section names do (always case-blind).
+    bool SameName(std::string_view a, std::string_view b) const { return FNames.Same(a, b); }
+    // The name in its folded form: names that SameName matches have the same.
+    std::string FoldName(std::string_view name) const { return FoldText(name, FNames.Folding()); }
 
 private:
     // A section: its name in the text, and its key lines as the range
@@ -219,10 +272,10 @@ private:
         std::uint32_t NameLength;
         std::uint32_t FirstKey;
     };
-    // The indexes built when lookups grow costly, and the loader's scanner;
-    // defined with the code.
+    // The indexes built when lookups grow costly, and what the loader's scan
+    // hands each line to; defined with the code.
     struct TLookups;
-    class TScanner;
+    class TLoaderSink;
 
     TLoadStatus ReadFile();
     const TSection& SectionAt(std::int32_t index) const;
@@ -232,6 +285,11 @@ private:
     std::int32_t FindSection(std::string_view name);
     std::int32_t FindKeyIn(std::int32_t section, std::string_view key);
     std::int32_t LineNumberAt(std::size_t offset) const;
+    // The key lines of a section as the range [first, end) of FKeys.
+    std::uint32_t FirstKeyOf(std::size_t section) const { return FSections[section].FirstKey; }
+    std::uint32_t EndKeyOf(std::size_t section) const {
+        return section + 1 < FSections.size() ? FSections[section + 1].FirstKey : FKeyCount;
+    }
 
     std::vector<TSection> FSections;
     std::string FFileName;
@@ -252,10 +310,16 @@ private:
     std::int64_t FSectionScanBudget = 0;
     std::int64_t FKeyScanBudget = 0;
     std::unique_ptr<TLookups> FLookups;
-    // The offsets of the text's LFs, made at the first line-number request.
-    mutable std::vector<std::uint32_t> FLineFeeds;
-    mutable bool FLineFeedsMade = false;
+    // How names match, decided from the text when first needed.
+    TTextFolding FNames;
+    // Made at the first line-number request.
+    mutable std::unique_ptr<TLineNumbers> FLineNumbers;
 };
+
+// A store over path:  OpenStore(path)  or  OpenStore(path, {.ShowErrors = true}).
+inline TCoolIni OpenStore(const std::string& path, TStoreOptions options = {}) {
+    return TCoolIni(path, options);
+}
 
 [[gnu::always_inline]] inline void TCoolIni::TLineCounter::Fill(TLine& line,
                                                                 std::string_view text) {
@@ -276,18 +340,11 @@ inline bool TCoolIni::TLineWalker::Next(TLine& line) {
     if (FPos >= FText.size()) {
         return false;
     }
-    // The text is followed by a LF and padded.
-    const std::size_t lfAt =
-        static_cast<std::size_t>(SyntaxDetail::NextLineFeed(FText.data() + FPos) - FText.data());
-    const char* begin = FText.data() + FPos;
-    const auto length = lfAt - FPos;
-    FPos = lfAt + 1;
-    // The loader left every CR of the text in a run at the end of its line.
-    const std::string_view text = WithoutTrailingCrs(std::string_view(begin, length));
-    if (lfAt == FText.size() && text.empty()) {
+    const TSplitLine split = SplitLine(FText.data(), FText.size(), FPos);
+    if (split.Unended && split.Text.empty()) {
         return false; // CRs after the last LF: with the CRs dropped, no line
     }
-    FCounter.Fill(line, text);
+    FCounter.Fill(line, split.Text);
     return true;
 }
 
@@ -301,20 +358,15 @@ void TCoolIni::ForEachLine(TTake&& take, TVisit&& visit) const {
     const std::size_t size = FTextSize;
     TLineCounter counter;
     TLine line;
-    for (std::size_t begin = 0; begin < size;) {
-        // A LF follows the text, which is padded.
-        const char* const lf = SyntaxDetail::NextLineFeed(text + begin);
-        const auto end = static_cast<std::size_t>(lf - text);
-        const std::string_view lineText =
-            WithoutTrailingCrs(std::string_view(text + begin, end - begin));
-        begin = end + 1;
-        if (end == size && lineText.empty()) {
+    for (std::size_t pos = 0; pos < size;) {
+        const TSplitLine split = SplitLine(text, size, pos);
+        if (split.Unended && split.Text.empty()) {
             break; // CRs after the last LF: with the CRs dropped, no line
         }
-        if (take(counter.NextNumber(), lineText)) {
+        if (take(counter.NextNumber(), split.Text)) {
             counter.CountKeyLine();
         } else {
-            counter.Fill(line, lineText);
+            counter.Fill(line, split.Text);
             visit(static_cast<const TLine&>(line));
         }
     }

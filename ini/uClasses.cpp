@@ -1,22 +1,32 @@
 #include "uClasses.h"
 
 #include "Uconvert.h"
+#include "Ulinesplit.h"
 
 #include <cstring>
 #include <stdexcept>
 
-bool AnsiSameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
+namespace {
+
+// How a list that holds no text of a base matches names without regard to case.
+const TTextFolding kListFolding;
+
+// The first position of a list of count lines, each given by lineAt, whose key is name.
+template <typename TLineAt>
+std::int32_t FirstWithKey(std::int32_t count, std::string_view name, const TTextFolding* folding,
+                          TLineAt lineAt) {
+    if (name.find('=') != std::string_view::npos) {
+        return -1; // a key is the text before the first "=", so it never holds one
     }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (kAnsiFoldTable[static_cast<unsigned char>(a[i])] !=
-            kAnsiFoldTable[static_cast<unsigned char>(b[i])]) {
-            return false;
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (LineHasKey(lineAt(i), name, folding)) {
+            return i;
         }
     }
-    return true;
+    return -1;
 }
+
+} // namespace
 
 void TCoolStringList::Reserve(std::int32_t count) {
     if (count > 0) {
@@ -77,37 +87,22 @@ void TCoolStringList::Clear() {
 }
 
 std::int32_t TCoolStringList::IndexOf(std::string_view text) {
-    const std::int32_t count = Count();
-    const std::int32_t start = FLastIndex >= 0 && FLastIndex < count ? FLastIndex : 0;
-    for (std::int32_t step = 0; step < count; ++step) {
-        const std::int32_t i = (start + step) % count;
-        if (AnsiSameText(FStrings[static_cast<std::size_t>(i)], text)) {
-            FLastIndex = i;
-            return i;
-        }
+    std::int32_t taken = 0;
+    const std::int32_t found = FindFromCursor(
+        Count(), FLastIndex, Count(),
+        [&](std::int32_t i) {
+            return kListFolding.Same(FStrings[static_cast<std::size_t>(i)], text);
+        },
+        taken);
+    if (found >= 0) {
+        FLastIndex = found;
     }
-    return -1;
-}
-
-std::string_view KeyLineValue(std::string_view line) {
-    const std::size_t equals = line.find('=');
-    return equals == std::string_view::npos ? std::string_view{} : line.substr(equals + 1);
+    return found;
 }
 
 std::int32_t IndexOfKey(const TCoolStringList& list, const std::string& name) {
-    const std::int32_t count = list.Count();
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::string_view line = list.Strings(i);
-        const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos) {
-            continue;
-        }
-        const std::string_view key = line.substr(0, equals);
-        if (list.FIgnoreCase ? AnsiSameText(key, name) : key == name) {
-            return i;
-        }
-    }
-    return -1;
+    return FirstWithKey(list.Count(), name, list.FIgnoreCase ? &kListFolding : nullptr,
+                        [&](std::int32_t i) { return list.Strings(i); });
 }
 
 std::string ValueAt(const TCoolStringList& list, std::int32_t index) {
@@ -115,12 +110,9 @@ std::string ValueAt(const TCoolStringList& list, std::int32_t index) {
 }
 
 std::string_view TKeyListView::Strings(std::int32_t index) const {
-    const std::uint32_t begin = Offset(index);
-    const void* lf = std::memchr(FText + begin, '\n', FTextSize - begin);
-    const std::size_t end =
-        lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - FText) : FTextSize;
+    std::size_t pos = Offset(index);
     // The line was stored trimmed: its first byte stays, only its end is cut back.
-    return Trim(std::string_view(FText + begin, end - begin));
+    return Trim(SplitLine(FText, FTextSize, pos).Text);
 }
 
 std::uint32_t TKeyListView::Offset(std::int32_t index) const {
@@ -130,29 +122,10 @@ std::uint32_t TKeyListView::Offset(std::int32_t index) const {
     return FLines[index];
 }
 
-bool KeyLineHasKey(std::string_view text, std::uint32_t offset, std::string_view name,
-                   bool ignoreCase) {
-    // The line's first "=" must stand right after name; and since name holds no
-    // "=" (checked by the callers), no earlier "=" can hide in its place.
-    const std::size_t equals = offset + name.size();
-    if (equals >= text.size() || text[equals] != '=') {
-        return false;
-    }
-    const std::string_view key = text.substr(offset, name.size());
-    return ignoreCase ? AnsiSameText(key, name) : key == name;
-}
-
 std::int32_t IndexOfKey(const TKeyListView& list, const std::string& name) {
-    if (name.find('=') != std::string::npos) {
-        return -1; // a key is the text before the first "=", so it never holds one
-    }
     const std::string_view text = list.Text();
-    for (std::int32_t i = 0; i < list.Count(); ++i) {
-        if (KeyLineHasKey(text, list.Offset(i), name, list.FIgnoreCase)) {
-            return i;
-        }
-    }
-    return -1;
+    return FirstWithKey(list.Count(), name, list.KeyFolding(),
+                        [&](std::int32_t i) { return text.substr(list.Offset(i)); });
 }
 
 std::string ValueAt(const TKeyListView& list, std::int32_t index) {

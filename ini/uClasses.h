@@ -1,55 +1,40 @@
 #pragma once
 
-#include <array>
+#include "Ucasefold.h"
+#include "Uinisyntax.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-// Maps every byte to its lower-case form: ASCII A-Z, and the capitals of
-// Windows-1251 to their small letters. The process locale plays no part, so
-// texts compare the same on every machine.
-inline constexpr std::array<unsigned char, 256> kAnsiFoldTable = [] {
-    std::array<unsigned char, 256> table{};
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        table[i] = static_cast<unsigned char>(i);
+// The search of every lookup that keeps a cursor (a key list's IndexOf, the store's
+// sections): positions from `from` to count - 1, then from 0 round to from - 1, at most
+// `steps` of them. The first position for which match(position) holds, or -1; `taken`
+// receives how many positions were looked at. A `from` outside 0..count-1 starts at 0.
+template <typename TMatch>
+std::int32_t FindFromCursor(std::int32_t count, std::int32_t from, std::int32_t steps,
+                            TMatch&& match, std::int32_t& taken) {
+    std::int32_t i = from >= 0 && from < count ? from : 0;
+    steps = steps < count ? steps : count;
+    for (taken = 0; taken < steps;) {
+        ++taken;
+        if (match(i)) {
+            return i;
+        }
+        i = i + 1 == count ? 0 : i + 1;
     }
-    for (unsigned c = 'A'; c <= 'Z'; ++c) {
-        table[c] = static_cast<unsigned char>(c + 0x20);
-    }
-    for (unsigned c = 0xC0; c <= 0xDF; ++c) { // А-Я -> а-я
-        table[c] = static_cast<unsigned char>(c + 0x20);
-    }
-    // Ђ Ѓ Љ Њ Ќ Ћ Џ Ў Ј Ґ Ё Є Ї І Ѕ -> ђ ѓ љ њ ќ ћ џ ў ј ґ ё є ї і ѕ
-    constexpr std::array<std::pair<unsigned char, unsigned char>, 15> pairs{{{0x80, 0x90},
-                                                                             {0x81, 0x83},
-                                                                             {0x8A, 0x9A},
-                                                                             {0x8C, 0x9C},
-                                                                             {0x8D, 0x9D},
-                                                                             {0x8E, 0x9E},
-                                                                             {0x8F, 0x9F},
-                                                                             {0xA1, 0xA2},
-                                                                             {0xA3, 0xBC},
-                                                                             {0xA5, 0xB4},
-                                                                             {0xA8, 0xB8},
-                                                                             {0xAA, 0xBA},
-                                                                             {0xAF, 0xBF},
-                                                                             {0xB2, 0xB3},
-                                                                             {0xBD, 0xBE}}};
-    for (const auto& [upper, lower] : pairs) {
-        table[upper] = lower;
-    }
-    return table;
-}();
-
-// True when a and b are the same text without regard to case, by kAnsiFoldTable.
-bool AnsiSameText(std::string_view a, std::string_view b);
+    return -1;
+}
 
 // An ordered, never sorted list of byte strings, each with an object pointer
-// that the list does not own: whoever stores objects frees them.
+// that the list does not own: whoever stores objects frees them. Its lookups
+// are the store's: IndexOf searches from its cursor as the store searches its
+// sections, and IndexOfKey and ValueAt read its entries as key lines by the
+// store's key rule (LineHasKey). A list holds no text of a base, so its case-
+// blind matches fold by Windows-1251 (kAnsiFoldTable).
 class TCoolStringList {
 public:
     TCoolStringList() = default;
@@ -94,10 +79,6 @@ private:
     std::vector<std::unique_ptr<char[]>> FCopies;
 };
 
-// The text after the first "=" of a key line, untrimmed; empty when the line
-// holds no "=" or ends with it.
-std::string_view KeyLineValue(std::string_view line);
-
 // Position of the first line of list whose key (the exact text before its
 // first "=") equals name, or -1. Lines without "=" are skipped. Keys are
 // compared by AnsiSameText when list.FIgnoreCase is set, byte for byte otherwise.
@@ -114,11 +95,13 @@ std::string ValueAt(const TCoolStringList& list, std::int32_t index);
 class TKeyListView {
 public:
     TKeyListView() = default;
-    // text: the store's text of textSize bytes; lines: count offsets into it,
-    // each the first byte of a trimmed line that holds "=".
+    // text: the store's scanned text of textSize bytes (Ulinesplit.h); lines: count
+    // offsets into it, each the first byte of a trimmed line that holds "="; folding: how
+    // the store matches names without regard to case.
     TKeyListView(const char* text, std::size_t textSize, const std::uint32_t* lines,
-                 std::int32_t count, bool ignoreCase)
-        : FIgnoreCase(ignoreCase), FText(text), FTextSize(textSize), FLines(lines), FCount(count) {}
+                 std::int32_t count, bool ignoreCase, const TTextFolding* folding)
+        : FIgnoreCase(ignoreCase), FText(text), FTextSize(textSize), FLines(lines), FCount(count),
+          FFolding(folding) {}
 
     std::int32_t Count() const { return FCount; }
     // The key line at a position counted from 0, trimmed; throws
@@ -128,6 +111,9 @@ public:
     std::uint32_t Offset(std::int32_t index) const;
     // The store's text the lines lie in.
     std::string_view Text() const { return {FText, FTextSize}; }
+    // How keys are matched by IndexOfKey: the store's folding when FIgnoreCase is set,
+    // null (byte for byte) when it is clear.
+    const TTextFolding* KeyFolding() const { return FIgnoreCase ? FFolding : nullptr; }
 
     // Keys are compared without regard to case by IndexOfKey when set.
     bool FIgnoreCase = true;
@@ -137,14 +123,10 @@ private:
     std::size_t FTextSize = 0;
     const std::uint32_t* FLines = nullptr;
     std::int32_t FCount = 0;
+    const TTextFolding* FFolding = nullptr;
 };
 
-// True when the key line starting at offset in text has the key name (case
-// blind when ignoreCase is set). Needs no search for the line's end: a key line
-// holds its first "=" right after its key, and the key holds no line feed.
-bool KeyLineHasKey(std::string_view text, std::uint32_t offset, std::string_view name,
-                   bool ignoreCase);
-
-// IndexOfKey and ValueAt over a store's key lines; the same rules as above.
+// IndexOfKey and ValueAt over a store's key lines; the same rules as above, with the
+// store's folding.
 std::int32_t IndexOfKey(const TKeyListView& list, const std::string& name);
 std::string ValueAt(const TKeyListView& list, std::int32_t index);

@@ -1,6 +1,7 @@
 #include "uBaseLocation.h"
 
 #include "Ufileutils.h"
+#include "uCodePage.h"
 #include "uFilePath.h"
 
 #include <algorithm>
@@ -119,7 +120,7 @@ TBaseLocation FindBase(const std::string& exeName, const TDataEnvironment& env) 
 std::string MissingBaseReport(const TBaseLocation& location, const char* program) {
     std::string report = std::string(program) + ": no " + kBaseName + " found; looked for it in:\n";
     for (const std::string& place : location.Searched) {
-        report += "  " + place + "\n";
+        report += "  " + ReadablePath(place) + "\n";
     }
     return report;
 }

@@ -47,6 +47,7 @@ struct TBaseLocation {
 // The first of BasePlaces that FileExists accepts.
 TBaseLocation FindBase(const std::string& exeName, const TDataEnvironment& env);
 
-// The lines telling that no base was found and where it was looked for, one place a line,
-// for the standard error stream; the first starts with the program's name.
+// The lines telling that no base was found and where it was looked for, one place a line
+// (shown by ReadablePath), for the standard error stream; the first starts with the
+// program's name.
 std::string MissingBaseReport(const TBaseLocation& location, const char* program = "kvirlan");

@@ -1,6 +1,7 @@
 #include "uPhraseFile.h"
 
 #include "uBaseLocation.h"
+#include "Ufileutils.h"
 
 #include <cerrno>
 #include <climits>
@@ -37,21 +38,7 @@ std::string JoinLines(const std::vector<std::string>& entries) {
     return text;
 }
 
-bool WriteAllBytes(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-TPhraseWriteProc PhraseWriteProc = WriteAllBytes;
+TPhraseWriteProc PhraseWriteProc = WriteAll;
 
 // "dir/" for "dir/name", "./" for a bare name: the folder the target lies in.
 std::string FolderOf(const std::string& target) {
@@ -442,7 +429,7 @@ bool CopyAttributes(int fd, const struct stat& previous) {
 
 TPhraseWriteProc SetPhraseWriteProc(TPhraseWriteProc proc) {
     const TPhraseWriteProc previous = PhraseWriteProc;
-    PhraseWriteProc = proc != nullptr ? proc : WriteAllBytes;
+    PhraseWriteProc = proc != nullptr ? proc : WriteAll;
     return previous;
 }
 

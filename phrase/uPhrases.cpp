@@ -1,6 +1,7 @@
 #include "uPhrases.h"
 
 #include "Utcoolini.h"
+#include "uPressRule.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,10 +11,6 @@
 #include <unordered_set>
 
 namespace {
-
-constexpr char kConfigSection[] = "Config";
-constexpr char kCountKey[] = "Count";
-constexpr char kNameKey[] = "name";
 
 // The value of `text` when it is a positive number written the way std::to_string
 // writes it (no sign, no leading zero) and no larger than `limit`; 0 otherwise.
@@ -60,12 +57,6 @@ std::vector<std::int32_t> PresentNumbers(const TCoolIni& ini, std::string_view p
     return numbers;
 }
 
-// The key a press asks for after drawing `index`: index + 1 as a 32-bit sum. It wraps to
-// "-2147483648" for a count of -2147483648 and the draw 2147483647, as it always did.
-std::string KeyOfIndex(std::uint32_t index) {
-    return std::to_string(static_cast<std::int32_t>(index + 1u));
-}
-
 // draw mod modulus by Lemire's direct remainder: exact for every 32-bit draw and modulus,
 // with reciprocal = ceil(2^64 / modulus) (0 for a modulus of 1, whose remainder is 0).
 // Two multiplications instead of a division, which costs more than the rest of a slot.
@@ -79,7 +70,7 @@ std::uint32_t Remainder(std::uint32_t draw, std::uint64_t reciprocal, std::uint3
 } // namespace
 
 TCoolIni OpenBase(const std::string& baseFile) {
-    return TCoolIni(baseFile, /*readOnly=*/true, /*showErrors=*/false, /*ignoreCase=*/true);
+    return OpenStore(baseFile, kBaseOptions);
 }
 
 bool BaseRefused(const TCoolIni& base) {
@@ -93,9 +84,9 @@ TCatalogue ReadCatalogue(const std::string& baseFile) {
 
 TCatalogue ReadCatalogue(TCoolIni& ini) {
     TCatalogue catalogue;
-    catalogue.KindCount = ini.ReadInteger(kConfigSection, kCountKey, 0);
-    // The same search again finds the same section and leaves the cursor where it is.
-    catalogue.ConfigSection = ini.FindKey(kConfigSection, kCountKey).Section;
+    const TCoolIni::TFoundKey kinds = ini.FindKey(kConfigSection, kCountKey);
+    catalogue.KindCount = kinds.Integer(0);
+    catalogue.ConfigSection = kinds.Section;
     const std::int32_t entries = std::min(catalogue.KindCount, kMaxCatalogue);
     if (entries < 1) {
         return catalogue;
@@ -105,10 +96,10 @@ TCatalogue ReadCatalogue(TCoolIni& ini) {
     catalogue.Names.assign(static_cast<std::size_t>(entries), std::string(kNoName));
     catalogue.Sections.assign(static_cast<std::size_t>(entries), -1);
     for (const std::int32_t kind : PresentNumbers(ini, "", entries)) {
-        const std::string section = std::to_string(kind);
+        const TCoolIni::TFoundKey name = ini.FindKey(KindSectionName(kind), kNameKey);
         const auto entry = static_cast<std::size_t>(kind - 1);
-        catalogue.Names[entry] = ini.ReadString(section, kNameKey, kNoName);
-        catalogue.Sections[entry] = ini.FindKey(section, kNameKey).Section;
+        catalogue.Names[entry] = name.Found() ? std::string(name.Value) : kNoName;
+        catalogue.Sections[entry] = name.Section;
     }
     return catalogue;
 }
@@ -120,7 +111,7 @@ TSectionNumbers::TSectionNumbers(const TCoolIni& base) {
 }
 
 TSectionNumbers::TSectionNumbers(const TCoolIni& base, std::int32_t kind) {
-    const std::string prefix = std::to_string(kind) + '.';
+    const std::string prefix = KindSectionName(kind) + '.';
     for (std::int32_t i = 0; i < base.SectionCount(); ++i) {
         const std::string_view name = base.SectionName(i);
         if (name.substr(0, prefix.size()) == prefix) {
@@ -167,19 +158,18 @@ TKindPlan TKindPlan::Read(TCoolIni& ini, const TSectionNumbers& numbers, std::in
     plan.FKind = kind;
     plan.FHasTexts = texts;
     ini.ResetCursor();
-    const std::string kindSection = std::to_string(kind);
-    plan.FSlotCount = ini.ReadInteger(kindSection, kCountKey, 0);
-    plan.FKindSection = ini.FindKey(kindSection, kCountKey).Section;
+    const TCoolIni::TFoundKey slotCount = ini.FindKey(KindSectionName(kind), kCountKey);
+    plan.FSlotCount = slotCount.Integer(0);
+    plan.FKindSection = slotCount.Section;
     if (plan.FSlotCount >= 1) {
-        const std::string prefix = kindSection + '.';
         const std::vector<std::int32_t> slots = numbers.Slots(kind, plan.FSlotCount);
         // A kind may have a million slots: no growing and copying on the way.
         plan.FSlots.reserve(slots.size());
         plan.FPickers.reserve(texts ? slots.size() : 0);
         for (const std::int32_t slot : slots) {
-            const std::string section = prefix + std::to_string(slot);
-            const std::int32_t count = ini.ReadInteger(section, kCountKey, 0);
-            plan.FSlots.push_back({slot, ini.FindKey(section, kCountKey).Section, count});
+            const std::string section = SlotSectionName(kind, slot);
+            const TCoolIni::TFoundKey count = ini.FindKey(section, kCountKey);
+            plan.FSlots.push_back({slot, count.Section, count.Integer(0)});
             if (texts) {
                 plan.ReadTexts(ini, section, count);
             }
@@ -196,21 +186,18 @@ TKindPlan::TPiece TKindPlan::AddText(std::string_view text) {
     return piece;
 }
 
-void TKindPlan::ReadTexts(TCoolIni& ini, const std::string& section, std::int32_t count) {
+void TKindPlan::ReadTexts(TCoolIni& ini, const std::string& section,
+                          const TCoolIni::TFoundKey& countKey) {
+    const std::int32_t count = countKey.Integer(0);
     TPicker picker;
     picker.Draws = count != 0;
-    // |count| without overflow: -2147483648 gives 2^31.
-    picker.Modulus =
-        count < 0 ? 0u - static_cast<std::uint32_t>(count) : static_cast<std::uint32_t>(count);
-    if (!picker.Draws) {
-        picker.Modulus = 1;
-    }
+    picker.Modulus = picker.Draws ? DrawnAlternatives(count) : 1;
     picker.Reciprocal = std::numeric_limits<std::uint64_t>::max() / picker.Modulus + 1;
     picker.First = static_cast<std::uint32_t>(FPieces.size());
     // Every read a press can make stays in the section its count came from: the cursor
     // stands on it, and the search starts there.
-    const std::int32_t keys = ini.FindKey(section, kCountKey).Keys.Count();
-    if (picker.Modulus <= 2u * static_cast<std::uint32_t>(keys) + 64u) {
+    const TKeyListView lines = countKey.Keys;
+    if (picker.Modulus <= 2u * static_cast<std::uint32_t>(lines.Count()) + 64u) {
         picker.Size = picker.Modulus;
         for (std::uint32_t index = 0; index < picker.Modulus; ++index) {
             FPieces.push_back(AddText(ini.ReadString(section, KeyOfIndex(index), "")));
@@ -220,18 +207,14 @@ void TKindPlan::ReadTexts(TCoolIni& ini, const std::string& section, std::int32_
         // and the store tells which of them a read finds.
         picker.Dense = false;
         picker.First = static_cast<std::uint32_t>(FSparse.size());
-        const TKeyListView lines = ini.FindKey(section, kCountKey).Keys;
         std::vector<std::uint32_t> indexes;
         for (std::int32_t i = 0; i < lines.Count(); ++i) {
             const std::string_view line = lines.Strings(i);
             const std::string_view key =
                 line.substr(0, line.size() - KeyLineValue(line).size() - 1);
-            if (const std::int32_t n =
-                    PlainNumberUpTo(key, std::numeric_limits<std::int32_t>::max());
-                n > 0 && static_cast<std::uint32_t>(n) <= picker.Modulus) {
-                indexes.push_back(static_cast<std::uint32_t>(n) - 1);
-            } else if (picker.Modulus == 0x80000000u && key == "-2147483648") {
-                indexes.push_back(0x7FFFFFFFu);
+            if (const std::uint64_t alternative = AlternativeOfKey(key);
+                alternative != 0 && alternative <= picker.Modulus) {
+                indexes.push_back(static_cast<std::uint32_t>(alternative - 1));
             }
         }
         std::sort(indexes.begin(), indexes.end());

@@ -28,12 +28,16 @@ struct TCatalogue {
     std::vector<std::int32_t> Sections;
 };
 
-// The store over a base, opened the one way the program opens bases: read-only, errors
-// not shown, names matched without regard to case. It reads the file as it stands now.
+// The one way the program opens bases: read-only, errors not shown (each front end says
+// them its own way), names matched without regard to case.
+inline constexpr TStoreOptions kBaseOptions{
+    .ReadOnly = true, .ShowErrors = false, .IgnoreCase = true};
+
+// The store over a base, opened with kBaseOptions. It reads the file as it stands now.
 TCoolIni OpenBase(const std::string& baseFile);
 
 // True when the base is there but could not be read (no permission, not a regular file,
-// too large): the store is empty and its LoadErrorText says why.
+// too large): the store is empty and its LoadFailure tells why.
 bool BaseRefused(const TCoolIni& base);
 
 // Reads the kind names of the base: one entry per kind number 1..KindCount (capped),
@@ -108,7 +112,7 @@ private:
     friend TKindPlan PlanKindShape(TCoolIni&, const TSectionNumbers&, std::int32_t);
     static TKindPlan Read(TCoolIni& base, const TSectionNumbers& numbers, std::int32_t kind,
                           bool texts);
-    void ReadTexts(TCoolIni& base, const std::string& section, std::int32_t count);
+    void ReadTexts(TCoolIni& base, const std::string& section, const TCoolIni::TFoundKey& countKey);
     void Finish();
 
     struct TPiece {

@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   # the toolkit and its platform plugin for a real display
   qt6-base-dev qt6-qpa-plugins libgl-dev
-  # the sans that stands in for the design font
+  # the sans the window's texts are laid out in
   fonts-liberation fontconfig
   # Qt's own texts (context menus, standard buttons) in Russian
   qt6-translations-l10n
@@ -26,7 +26,7 @@ test_packages=(
   # ... and on a Wayland desktop nested in it
   weston qt6-wayland
   # a dark desktop (Qt's GTK theme with Adwaita's dark variant), and Debian's default sans
-  # alone in place of the design font's stand-in
+  # alone in place of the window's own sans
   qt6-gtk-platformtheme gnome-themes-extra fonts-dejavu-core
   # the package test: building the .deb the Debian way, checking it and the installed desktop
   # files, what the package itself recommends, and the MIME type as the desktop's tools see it

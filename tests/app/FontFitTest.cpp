@@ -1,5 +1,5 @@
-// The window on a desktop without the design font's stand-in: fontconfig is given Debian's
-// default sans alone (DejaVu Sans, wider than the stand-in), and every text still fits its
+// The window on a desktop without its own sans: fontconfig is given Debian's
+// default sans alone (DejaVu Sans, wider than Liberation Sans), and every text still fits its
 // place inside the window.
 
 #include "ufrmMain.h"

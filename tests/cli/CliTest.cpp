@@ -329,8 +329,13 @@ TEST_F(CliTest, WhatCannotRunSaysWhyOnOneLineWithItsOwnExitCode) {
         {{"make", FBase, "--kind", "3"}, kExitUsage, "no kind 3; its kinds are 1 to 2"},
         {{"make", FBase, "--kind", "0"}, kExitUsage, "no kind 0"},
         {{"make", FBase, "--kind", "Пёс"}, kExitUsage, "no kind named 'Пёс'"},
-        {{"check", missing}, kExitNoBase, missing + ": файл не найден"},
-        {{"check", FDir.Path().string()}, kExitNoBase, "это папка, а не файл"},
+        {{"check", missing}, kExitNoBase, missing + ": no such file"},
+        {{"check", FDir.Path().string()}, kExitNoBase, ": a folder, not a file"},
+        {{"check", "/dev/null"}, kExitNoBase, "/dev/null: not a regular file"},
+        // A file name in Windows-1251 ("База"), shown as typed: no raw bytes in the line.
+        {{"kinds", "--base", FDir.File("\xC1\xE0\xE7\xE0.kvl")},
+         kExitNoBase,
+         "\\xC1\\xE0\\xE7\\xE0.kvl: no such file"},
         {{"kinds"}, kExitNoBase, "no base.kvl found; looked for it in:"},
     };
     for (const TCase& c : cases) {
@@ -343,6 +348,7 @@ TEST_F(CliTest, WhatCannotRunSaysWhyOnOneLineWithItsOwnExitCode) {
         EXPECT_EQ(run.Out, "") << shown;
         EXPECT_EQ(run.Err.rfind("kvirlan-cli: ", 0), 0u) << shown << run.Err;
         EXPECT_NE(run.Err.find(c.Says), std::string::npos) << shown << run.Err;
+        EXPECT_TRUE(IsValidUtf8(run.Err)) << shown << run.Err;
         if (c.Code == kExitUsage) {
             EXPECT_EQ(run.Err.find('\n'), run.Err.size() - 1) << "one line: " << run.Err;
         }

@@ -4,7 +4,6 @@
 
 #include "ChildProcess.h"
 #include "ErrorRecorder.h"
-#include "StoreOpener.h"
 #include "TestFiles.h"
 #include "Ufileutils.h"
 #include "Utcoolini.h"
@@ -103,7 +102,8 @@ TEST_F(UnreadableBaseTest, RefusalIsReportedOnlyWhenTheStoreIsAskedTo) {
         { TCoolIni quiet = OpenStore(base); }
         check.Expect(errors.Shown().empty(), "a store with show errors off reported the refusal");
         TCoolIni loud = OpenStore(base, {.ShowErrors = true});
-        check.Expect(errors.Shown() == std::vector<TShownError>{{"Не могу открыть файл", "Ошибка"}},
+        check.Expect(errors.Shown() ==
+                         std::vector<TLoadFailure>{{TLoadStatus::OpenFailed, EACCES, base}},
                      "a store with show errors on did not report the refusal once, as it should");
         check.Expect(loud.SectionCount() == 0, "the reporting store holds sections");
     });

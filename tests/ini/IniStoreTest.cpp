@@ -1,5 +1,4 @@
 #include "ErrorRecorder.h"
-#include "StoreOpener.h"
 #include "TestFiles.h"
 #include "Ufileutils.h"
 #include "Utcoolini.h"
@@ -311,8 +310,9 @@ TEST_F(ShowErrorsTest, AFileThatCannotBeOpenedIsReportedWhenAsked) {
         EXPECT_EQ(ini.SectionCount(), 0);
         EXPECT_EQ(ini.ReadString("A", "x", Default), Default);
         ASSERT_EQ(FErrors.Shown().size(), 1u);
-        EXPECT_EQ(FErrors.Shown()[0].Text, "Не могу открыть файл");
-        EXPECT_EQ(FErrors.Shown()[0].Caption, "Ошибка");
+        EXPECT_EQ(FErrors.Shown()[0], ini.LoadFailure());
+        EXPECT_NE(FErrors.Shown()[0].Status, TLoadStatus::Loaded);
+        EXPECT_EQ(FErrors.Shown()[0].FileName, path);
     }
 
     FErrors.Clear();

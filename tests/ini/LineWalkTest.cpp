@@ -3,7 +3,6 @@
 // loader's block scanner against a plain restatement of the text rules, over
 // random texts full of CRs, LFs and 0x1A bytes at every place in a block.
 
-#include "StoreOpener.h"
 #include "TestFiles.h"
 #include "Uinisyntax.h"
 #include "Utcoolini.h"

@@ -1,10 +1,9 @@
 // What the store reads and what it refuses: only regular files up to the size
-// cap are read; everything else gives an empty store whose LoadStatus and
-// LoadErrorText tell why, for the window to show.
+// cap are read; everything else gives an empty store whose LoadFailure tells
+// why, as data for each front end to word.
 
 #include "ChildProcess.h"
 #include "ErrorRecorder.h"
-#include "StoreOpener.h"
 #include "TestFiles.h"
 #include "Ufileutils.h"
 #include "Utcoolini.h"
@@ -32,7 +31,7 @@ struct TStatusCase {
     // Makes the path to load in dir; empty when the machine cannot make it.
     std::function<std::string(const TTempDir& dir)> Make;
     TLoadStatus Status;
-    std::string Reason; // what follows "<path>: "
+    TLoadReason Reason;
 };
 
 void PrintTo(const TStatusCase& c, std::ostream* out) {
@@ -69,7 +68,9 @@ TEST_P(LoadStatusTest, RefusesAllButRegularFilesWithinTheCapAndTellsWhy) {
     }
     TCoolIni ini = OpenStore(path);
     EXPECT_EQ(ini.LoadStatus(), c.Status);
-    EXPECT_EQ(ini.LoadErrorText(), c.Reason.empty() ? "" : path + ": " + c.Reason);
+    EXPECT_EQ(ini.LoadFailure().Status, c.Status);
+    EXPECT_EQ(ini.LoadFailure().FileName, path);
+    EXPECT_EQ(LoadReason(ini.LoadFailure()), c.Reason);
     if (c.Status != TLoadStatus::Loaded) {
         EXPECT_EQ(ini.SectionCount(), 0);
         EXPECT_EQ(ini.ReadString("A", "x", "-"), "-");
@@ -80,70 +81,72 @@ INSTANTIATE_TEST_SUITE_P(
     IniFiles, LoadStatusTest,
     testing::Values(
         TStatusCase{"RegularFile", [](const TTempDir& d) { return d.Write("b.kvl", "[A]\nx=1"); },
-                    TLoadStatus::Loaded, ""},
+                    TLoadStatus::Loaded, TLoadReason::None},
         TStatusCase{"LinkToRegularFile",
                     [](const TTempDir& d) { return Link(d, d.Write("b.kvl", "[A]\nx=1")); },
-                    TLoadStatus::Loaded, ""},
+                    TLoadStatus::Loaded, TLoadReason::None},
         TStatusCase{"EmptyFile", [](const TTempDir& d) { return d.Write("b.kvl", ""); },
-                    TLoadStatus::Loaded, ""},
+                    TLoadStatus::Loaded, TLoadReason::None},
         TStatusCase{"Missing", [](const TTempDir& d) { return d.File("missing.kvl"); },
-                    TLoadStatus::Missing, "файл не найден"},
+                    TLoadStatus::Missing, TLoadReason::NoSuchFile},
         TStatusCase{"DanglingLink", [](const TTempDir& d) { return Link(d, d.File("nothing")); },
-                    TLoadStatus::Missing, "файл не найден"},
+                    TLoadStatus::Missing, TLoadReason::NoSuchFile},
         TStatusCase{"PathThroughAFile",
                     [](const TTempDir& d) { return d.Write("b.kvl", "") + "/base.kvl"; },
-                    TLoadStatus::Missing, "файл не найден"},
+                    TLoadStatus::Missing, TLoadReason::NoSuchFile},
         TStatusCase{"Directory", [](const TTempDir& d) { return d.Path().string(); },
-                    TLoadStatus::Missing, "это папка, а не файл"},
-        TStatusCase{"Fifo", MakeFifo, TLoadStatus::NotRegular, "это не обычный файл"},
+                    TLoadStatus::Missing, TLoadReason::IsFolder},
+        TStatusCase{"Fifo", MakeFifo, TLoadStatus::NotRegular, TLoadReason::NotRegular},
         TStatusCase{"LinkToFifo",
                     [](const TTempDir& d) {
                         const std::string fifo = MakeFifo(d);
                         return fifo.empty() ? fifo : Link(d, fifo);
                     },
-                    TLoadStatus::NotRegular, "это не обычный файл"},
+                    TLoadStatus::NotRegular, TLoadReason::NotRegular},
         TStatusCase{"CharacterDevice", [](const TTempDir&) { return std::string("/dev/null"); },
-                    TLoadStatus::NotRegular, "это не обычный файл"},
+                    TLoadStatus::NotRegular, TLoadReason::NotRegular},
         TStatusCase{"LinkToEndlessDevice", [](const TTempDir& d) { return Link(d, "/dev/zero"); },
-                    TLoadStatus::NotRegular, "это не обычный файл"},
+                    TLoadStatus::NotRegular, TLoadReason::NotRegular},
         TStatusCase{"LargerThanTheCap", MakeOversized, TLoadStatus::TooLarge,
-                    "файл больше 256 МиБ"},
+                    TLoadReason::TooLarge},
         // Reading fails at once: nothing is mapped at address 0.
         TStatusCase{"ReadError",
                     [](const TTempDir&) {
                         return FileExists("/proc/self/mem") ? std::string("/proc/self/mem")
                                                             : std::string();
                     },
-                    TLoadStatus::ReadFailed, "ошибка ввода-вывода"}),
+                    TLoadStatus::ReadFailed, TLoadReason::InputOutput}),
     [](const testing::TestParamInfo<TStatusCase>& info) { return info.param.Name; });
 
-TEST(LoadStatus, ReasonTextsForEveryStatus) {
+TEST(LoadStatus, EveryStatusAndErrorHasItsReason) {
     struct TCase {
         TLoadStatus Status;
         int Error;
-        std::string Text;
+        TLoadReason Reason;
     };
-    const std::string path = "/home/u/base.kvl";
     const TCase cases[] = {
-        {TLoadStatus::Loaded, 0, ""},
-        {TLoadStatus::Missing, ENOENT, path + ": файл не найден"},
-        {TLoadStatus::Missing, ENOTDIR, path + ": файл не найден"},
-        {TLoadStatus::Missing, EISDIR, path + ": это папка, а не файл"},
-        {TLoadStatus::Missing, EACCES, path + ": нет доступа к папке с файлом"},
-        {TLoadStatus::NotRegular, 0, path + ": это не обычный файл"},
-        {TLoadStatus::TooLarge, 0, path + ": файл больше 256 МиБ"},
-        {TLoadStatus::OpenFailed, EACCES, path + ": нет прав на чтение"},
-        {TLoadStatus::OpenFailed, EPERM, path + ": нет прав на чтение"},
-        {TLoadStatus::ReadFailed, EIO, path + ": ошибка ввода-вывода"},
-        {TLoadStatus::OpenFailed, EMFILE, path + ": открыто слишком много файлов"},
-        {TLoadStatus::OpenFailed, ETXTBSY, path + ": файл занят"},
-        {TLoadStatus::OpenFailed, EROFS, path + ": не удалось открыть (ошибка 30)"},
-        {TLoadStatus::ReadFailed, EINVAL, path + ": не удалось прочитать (ошибка 22)"},
+        {TLoadStatus::Loaded, 0, TLoadReason::None},
+        {TLoadStatus::Missing, ENOENT, TLoadReason::NoSuchFile},
+        {TLoadStatus::Missing, ENOTDIR, TLoadReason::NoSuchFile},
+        {TLoadStatus::Missing, EISDIR, TLoadReason::IsFolder},
+        {TLoadStatus::Missing, EACCES, TLoadReason::NoFolderAccess},
+        {TLoadStatus::Missing, ELOOP, TLoadReason::TooManyLinks},
+        {TLoadStatus::Missing, ENAMETOOLONG, TLoadReason::NameTooLong},
+        {TLoadStatus::NotRegular, 0, TLoadReason::NotRegular},
+        {TLoadStatus::TooLarge, 0, TLoadReason::TooLarge},
+        {TLoadStatus::OpenFailed, EACCES, TLoadReason::NoPermission},
+        {TLoadStatus::OpenFailed, EPERM, TLoadReason::NoPermission},
+        {TLoadStatus::ReadFailed, EIO, TLoadReason::InputOutput},
+        {TLoadStatus::OpenFailed, EMFILE, TLoadReason::TooManyFiles},
+        {TLoadStatus::OpenFailed, ENOMEM, TLoadReason::NoMemory},
+        {TLoadStatus::OpenFailed, ETXTBSY, TLoadReason::Busy},
+        {TLoadStatus::OpenFailed, EROFS, TLoadReason::OpenFailed},
+        {TLoadStatus::ReadFailed, EINVAL, TLoadReason::ReadFailed},
     };
     for (const TCase& c : cases) {
-        EXPECT_EQ(LoadFailureText(path, c.Status, c.Error), c.Text);
+        EXPECT_EQ(LoadReason({c.Status, c.Error, "/home/u/base.kvl"}), c.Reason)
+            << "status " << static_cast<int>(c.Status) << ", errno " << c.Error;
     }
-    EXPECT_STREQ(kCannotOpenFileMessage, "Не могу открыть файл");
 }
 
 TEST(LoadStatus, AFileWithoutReadPermissionIsNamedSo) {
@@ -164,8 +167,8 @@ TEST(LoadStatus, AFileWithoutReadPermissionIsNamedSo) {
                          "the status is not OpenFailed");
             check.Expect(ini.SectionCount() == 0, "the store holds sections");
             check.Expect(ini.LoadError() == EACCES, "the error is not EACCES");
-            check.Expect(ini.LoadErrorText() == path + ": нет прав на чтение",
-                         "the reason reads " + ini.LoadErrorText());
+            check.Expect(LoadReason(ini.LoadFailure()) == TLoadReason::NoPermission,
+                         "the reason is not NoPermission");
             return check.Findings();
         });
         for (const std::string& finding : findings) {
@@ -177,7 +180,6 @@ TEST(LoadStatus, AFileWithoutReadPermissionIsNamedSo) {
 }
 
 TEST(LoadStatus, ShowErrorsReportsRefusedFilesButNotMissingOnes) {
-    const std::vector<TShownError> kReported = {{"Не могу открыть файл", "Ошибка"}};
     TErrorRecorder errors;
     const TTempDir dir;
     const std::string fifo = MakeFifo(dir);
@@ -188,7 +190,8 @@ TEST(LoadStatus, ShowErrorsReportsRefusedFilesButNotMissingOnes) {
         }
         errors.Clear();
         TCoolIni ini = OpenStore(path, {.ShowErrors = true});
-        EXPECT_EQ(errors.Shown(), kReported) << path;
+        EXPECT_EQ(errors.Shown(), std::vector<TLoadFailure>{ini.LoadFailure()}) << path;
+        EXPECT_NE(ini.LoadStatus(), TLoadStatus::Loaded) << path;
     }
     errors.Clear();
     TCoolIni missing = OpenStore(dir.File("missing.kvl"), {.ShowErrors = true});

@@ -4,7 +4,6 @@
 // key line with the key. Random bases full of duplicate sections and keys,
 // read in random order long enough for the store to go over to its indexes.
 
-#include "StoreOpener.h"
 #include "TestFiles.h"
 #include "Utcoolini.h"
 

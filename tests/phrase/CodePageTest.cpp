@@ -152,3 +152,27 @@ TEST(CodePage, Utf8ValidityFollowsTheStandard) {
     EXPECT_EQ(TextBytesOf("plain and Кот"), TTextBytes::Utf8);
     EXPECT_EQ(TextBytesOf("plain and \xCA\xEE\xF2"), TTextBytes::Other);
 }
+
+TEST(CodePage, ReadablePathKeepsCharactersAndEscapesEveryOtherByte) {
+    struct TCase {
+        std::string Bytes;
+        std::string Shown;
+    };
+    const TCase cases[] = {
+        {"/home/u/base.kvl", "/home/u/base.kvl"},
+        {"/home/u/Кот учёный/base.kvl", "/home/u/Кот учёный/base.kvl"},
+        {"/home/\xE2\x80\xA6/\xF0\x9F\x98\x80", "/home/…/😀"},
+        {"/home/\xCA\xEE\xF2/base.kvl", "/home/\\xCA\\xEE\\xF2/base.kvl"}, // Windows-1251
+        {"\xD0", "\\xD0"},                                                 // cut short
+        {"\xD0\xD0\x9A", "\\xD0К"},            // a lead before a whole letter
+        {"\xC0\x80", "\\xC0\\x80"},            // overlong
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},   // a surrogate
+        {"a\tb\nc\x7F", "a\\x09b\\x0Ac\\x7F"}, // control characters
+        {"a\\xb", "a\\xb"},                    // a backslash stays as typed
+        {"", ""},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(ReadablePath(c.Bytes), c.Shown) << c.Shown;
+        EXPECT_TRUE(IsValidUtf8(ReadablePath(c.Bytes))) << c.Shown;
+    }
+}

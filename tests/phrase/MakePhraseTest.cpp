@@ -70,8 +70,8 @@ TEST_F(MakePhraseTest, SlotCountDecidesDrawAndKey) {
 }
 
 // A slot count of -2147483648 with the draw 2147483647 (the first draw after
-// this seed) once made index + 1 overflow; the key wraps to -2147483648, so a
-// base read the same as before, and the sanitizer build finds no overflow.
+// this seed) makes index + 1 wrap: the key read is -2147483648, computed
+// without overflow, which the sanitizer build checks.
 TEST_F(MakePhraseTest, LowestSlotCountPicksTheWrappedKeyWithoutOverflow) {
     TRandomSource probe;
     probe.SeedRandom(kLargestDrawSeed);

@@ -2,7 +2,6 @@
 // that the store reads exactly as written, and alternatives that join into clean phrases in
 // every combination. The texts are checked as the program gets them, through TCoolIni.
 
-#include "StoreOpener.h"
 #include "Utcoolini.h"
 
 #include <QChar>

@@ -1,5 +1,7 @@
 #include "ChildProcess.h"
 
+#include "Ufileutils.h"
+
 #include <cerrno>
 #include <grp.h>
 #include <sstream>
@@ -14,19 +16,6 @@ constexpr int kSkipStatus = 77;
 bool DropToNobody() {
     return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 &&
            ::getuid() == kNobody && ::geteuid() == kNobody;
-}
-
-void WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
 }
 
 std::string ReadAll(int fd) {

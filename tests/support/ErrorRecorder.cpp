@@ -2,13 +2,13 @@
 
 namespace {
 
-std::vector<TShownError>& Reports() {
-    static std::vector<TShownError> reports;
+std::vector<TLoadFailure>& Reports() {
+    static std::vector<TLoadFailure> reports;
     return reports;
 }
 
-void Record(const std::string& text, const std::string& caption) {
-    Reports().push_back({text, caption});
+void Record(const TLoadFailure& failure) {
+    Reports().push_back(failure);
 }
 
 } // namespace
@@ -17,7 +17,7 @@ TErrorRecorder::TErrorRecorder() : FHook(SetShowErrorProc, &Record) {
     Reports().clear();
 }
 
-const std::vector<TShownError>& TErrorRecorder::Shown() const {
+const std::vector<TLoadFailure>& TErrorRecorder::Shown() const {
     return Reports();
 }
 

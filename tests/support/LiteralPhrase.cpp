@@ -1,6 +1,6 @@
 #include "LiteralPhrase.h"
 
-#include "StoreOpener.h"
+#include "Utcoolini.h"
 #include "uPhrases.h"
 
 #include <algorithm>

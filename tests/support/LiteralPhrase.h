@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-// The program's loops over the base exactly as the rule words them, every number in turn
+// The program's loops over the base written out plainly, every number in turn
 // through a fresh store (or a given one with its cursor put back, which reads the same),
 // for differential checks of the phrase layer's quicker walks.
 // A limit stops a loop early, for counts such as 2147483647 that would take billions of
