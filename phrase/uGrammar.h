@@ -115,7 +115,9 @@ public:
     const std::vector<TGrammarFinding>& Findings() const { return FFindings; }
     const TGrammarFinding* Refusal() const;
     // The references of the kind's Phrase=.
-    std::uint32_t Slots() const { return FTemplates.empty() ? 0 : FTemplates[FRoot].Refs; }
+    std::uint32_t Slots() const { return FSlots; }
+    // The sections of the lists it reaches, also when refused (as far as names lead).
+    const std::vector<std::int32_t>& ReachedSections() const { return FReachedSections; }
 
     // The longest phrase it can make, in bytes.
     std::size_t MaxPhraseLength() const { return FMaxLength; }
@@ -201,6 +203,8 @@ private:
     std::int32_t FSection = -1;
     std::int32_t FPhraseKey = -1;
     bool FRefused = false;
+    std::uint32_t FSlots = 0;
+    std::vector<std::int32_t> FReachedSections;
     std::vector<TGrammarFinding> FFindings;
     std::uint32_t FRoot = 0;
     std::int32_t FStartForm = -1;

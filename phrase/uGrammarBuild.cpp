@@ -102,11 +102,13 @@ private:
     // become the kind's.
     void Reach() {
         const TTemplateSet::TTemplate& root = FKindTexts.Templates[FRootText];
+        FGrammar.FSlots = root.Refs;
         for (std::uint32_t i = 0; i < root.Refs; ++i) {
             Reference(FKindTexts.Refs[root.Ref + i].List, [&] { return PhraseLine(); });
         }
         for (std::size_t next = 0; next < FReached.size(); ++next) {
             const std::int32_t list = FReached[next];
+            FGrammar.FReachedSections.push_back(FLists.Section(list));
             const TParsedList& parsed = FLists.Parsed(list);
             for (const TGrammarFinding& finding : parsed.Findings) {
                 Report(finding.Line, finding.Code, finding.Name, finding.Detail, finding.Number);
