@@ -139,6 +139,9 @@ public:
         for (const std::int32_t list : FSecond.ListSections) {
             Use(list, {TRole::None, 0, 0, 0, -1, true});
         }
+        for (const std::int32_t list : FSecond.OtherListSections) {
+            FUses[static_cast<std::size_t>(list)].SecondLevel = true; // reached by no read
+        }
         ReadLikeTheWindow();
         WalkLines();
         CheckSections();

@@ -37,6 +37,9 @@ public:
             for (std::int32_t list = 0; list < lists.Count(); ++list) {
                 FResult.ListSections.push_back(lists.Section(list));
             }
+            FResult.ListSections.insert(FResult.ListSections.end(), lists.Misnamed().begin(),
+                                        lists.Misnamed().end());
+            FResult.OtherListSections = lists.Shadowed();
         }
         std::stable_sort(
             FResult.Findings.begin(), FResult.Findings.end(),

@@ -18,8 +18,11 @@ struct TSecondLevelCheck {
     // The kinds that take the level-2 rule, and the sections their presses read.
     std::vector<std::int32_t> Kinds;
     std::vector<std::int32_t> KindSections;
-    // The list sections a reference can reach (the first of each name).
+    // The list sections a reference can reach (the first of each name), and those no
+    // reference can (a name that is no name, or one declared before): all of them are the
+    // second level's to check.
     std::vector<std::int32_t> ListSections;
+    std::vector<std::int32_t> OtherListSections;
 };
 
 // Checks the second level of a loaded base; for a level-1 base only Level= itself (a value
