@@ -3,6 +3,7 @@
 #include "uGrammarLimits.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 namespace {
@@ -62,34 +63,46 @@ TGrammar::TPicker TGrammar::MakePicker(const TList& list, const TMarks* marks) c
     return picker;
 }
 
-std::uint32_t TGrammar::Pick(const TPicker& picker, std::uint32_t draw) const {
-    if (picker.Count == 0) {
-        return kNone;
-    }
-    const std::uint32_t t = picker.Total.Remainder(draw);
-    if (picker.Uniform != 0) {
-        return FPickAlts[picker.First + picker.Step.Quotient(t)];
-    }
-    // The first alternative whose running sum exceeds t.
-    const auto sums = FPickSums.begin() + picker.First;
-    const auto found = std::upper_bound(sums, sums + picker.Count, t);
-    return FPickAlts[picker.First + static_cast<std::uint32_t>(found - sums)];
-}
-
 std::uint32_t TGrammar::PickLimited(std::uint32_t listIndex, const TMarks& marks,
                                     std::uint32_t draw) const {
     const TList& list = FLists[listIndex];
     // Only the marks the list tests tell its states apart.
     const TMarks key = marks.Within(list.Tested);
-    std::vector<TCachedPicker>& cache = FCache[listIndex];
-    for (const TCachedPicker& cached : cache) {
-        if (cached.Key == key) {
-            return Pick(cached.Picker, draw);
+    if (list.TestedCount <= kDenseTested) {
+        // The state as a number, bit j the list's tested mark j: a table lookup, with no
+        // branch on which state it is.
+        std::uint32_t state = 0;
+        for (std::uint32_t j = 0; j < list.TestedCount; ++j) {
+            const std::uint32_t mark = FTestedMarks[list.TestedFirst + j];
+            state |= static_cast<std::uint32_t>((marks.Words[mark / 64] >> (mark % 64)) & 1u) << j;
+        }
+        std::uint32_t& made = FStateTables[list.StateTable + state];
+        if (made == kNone && FPickAlts.size() + list.Count <= kCachedEntries) {
+            made = static_cast<std::uint32_t>(FStatePickers.size());
+            FStatePickers.push_back(MakePicker(list, &key));
+        }
+        if (made != kNone) {
+            const TPicker& picker = FStatePickers[made];
+            return picker.Count == 0 ? kNone : FPickAlts[picker.First + PickEntry(picker, draw)];
         }
     }
-    if (cache.size() < kCachedPickersPerList && FPickAlts.size() + list.Count <= kCachedEntries) {
-        cache.push_back({key, MakePicker(list, &key)});
-        return Pick(cache.back().Picker, draw);
+    const TPicker* picker = nullptr;
+    if (list.TestedCount > kDenseTested) {
+        std::vector<TCachedPicker>& cache = FCache[listIndex];
+        for (const TCachedPicker& cached : cache) {
+            if (cached.Key == key) {
+                picker = &cached.Picker;
+                break;
+            }
+        }
+        if (picker == nullptr && cache.size() < kCachedPickersPerList &&
+            FPickAlts.size() + list.Count <= kCachedEntries) {
+            cache.push_back({key, MakePicker(list, &key)});
+            picker = &cache.back().Picker;
+        }
+    }
+    if (picker != nullptr) {
+        return picker->Count == 0 ? kNone : FPickAlts[picker->First + PickEntry(*picker, draw)];
     }
     std::uint64_t total = 0;
     for (std::uint32_t i = list.First; i < list.First + list.Count; ++i) {
@@ -115,38 +128,60 @@ std::uint32_t TGrammar::PickLimited(std::uint32_t listIndex, const TMarks& marks
     return kNone; // not reached: the sums reach total
 }
 
-char* TGrammar::Choose(std::uint32_t listIndex, std::int32_t& form, TMarks& marks,
-                       TRandomSource& random, char* out) const {
-    const auto draw = static_cast<std::uint32_t>(random.DrawRandom());
-    const TList& list = FLists[listIndex];
-    const std::uint32_t picked =
-        list.Limited ? PickLimited(listIndex, marks, draw) : Pick(FPickers[list.Picker], draw);
-    if (picked == kNone) {
-        return out;
-    }
-    const TAlternative& alternative = FAlternatives[picked];
-    marks.Add(alternative.Sets);
-    const std::uint32_t text = TextOf(alternative, list, form);
-    if (alternative.Switch >= 0) {
-        form = alternative.Switch;
-    }
-    return Expand(text, form, marks, random, out);
-}
-
 char* TGrammar::Expand(std::uint32_t text, std::int32_t& form, TMarks& marks, TRandomSource& random,
                        char* out) const {
     const TTemplate& made = FTemplates[text];
     out = Put(made.Lit, out);
     for (std::uint32_t i = 0; i < made.Refs; ++i) {
         const TRef& ref = FRefs[made.Ref + i];
-        if (ref.Form < 0) {
-            out = Choose(ref.List, form, marks, random, out);
+        // A switch inside {name:form} ends with it.
+        std::int32_t inner = ref.Form;
+        std::int32_t& current = ref.Form < 0 ? form : inner;
+        // The choice, here rather than in a function of its own: a choice whose text refers
+        // to nothing then costs no call.
+        const auto draw = static_cast<std::uint32_t>(random.DrawRandom());
+        const THotList& list = FHotLists[ref.List];
+        std::uint32_t picked = kNone;
+        if (list.Limited == 0) {
+            if (list.Picker.Count != 0) {
+                picked = list.First + PickEntry(list.Picker, draw);
+            }
         } else {
-            // A switch inside {name:form} ends with it.
-            std::int32_t inner = ref.Form;
-            out = Choose(ref.List, inner, marks, random, out);
+            picked = PickLimited(ref.List, marks, draw);
         }
-        out = Put(made.Lit + 1 + i, out);
+        if (picked != kNone) {
+            const THotAlternative& alternative = FHotAlternatives[picked];
+            // Without a branch: whether an alternative sets marks comes and goes from draw
+            // to draw.
+            if (FWideMarks) {
+                marks.Add(FAlternatives[picked].Sets);
+            } else if (FAnyMarks) {
+                marks.Words[0] |= alternative.Sets;
+            }
+            if (alternative.Plain.Length != kRefers) {
+                out = Put(alternative.Plain, out);
+                if (alternative.Switch >= 0) {
+                    current = alternative.Switch;
+                }
+            } else {
+                // The text in the form the choice is reached in; then the switch, for its
+                // references and what follows.
+                const std::uint32_t slot =
+                    alternative.Text +
+                    (alternative.Texts > 1 ? FFormSlots[list.FormSlots + current + 1] : 0u);
+                if (alternative.Switch >= 0) {
+                    current = alternative.Switch;
+                }
+                const TPiece plain = FAltPlain[slot];
+                out = plain.Length != kRefers
+                          ? Put(plain, out)
+                          : Expand(FAltTexts[slot], current, marks, random, out);
+            }
+        }
+        // Templates such as "{a}{b}" hold empty literals between their references.
+        if (const TPiece literal = FLits[made.Lit + 1 + i]; literal.Length != 0) {
+            out = Put(literal, out);
+        }
     }
     return out;
 }
@@ -172,7 +207,32 @@ void TGrammar::ConvertTexts(std::string (*convert)(std::string_view)) {
 
 void TGrammar::Finish() {
     FBytes.append(kWriteSlack, '\0');
+    FAltPlain.clear();
+    for (const std::uint32_t text : FAltTexts) {
+        const TTemplate& made = FTemplates[text];
+        FAltPlain.push_back(made.Refs == 0 ? FLits[made.Lit] : TPiece{0, kRefers});
+    }
+    FWideMarks = FMarkNames.size() > 64;
+    FAnyMarks = !FMarkNames.empty();
     FCache.assign(FLists.size(), {});
+    FTestedMarks.clear();
+    FStateTables.clear();
+    FStatePickers.clear();
+    for (TList& list : FLists) {
+        list.TestedFirst = static_cast<std::uint32_t>(FTestedMarks.size());
+        list.TestedCount = 0;
+        for (std::size_t word = 0; word < list.Tested.Words.size(); ++word) {
+            for (std::uint64_t bits = list.Tested.Words[word]; bits != 0; bits &= bits - 1) {
+                FTestedMarks.push_back(static_cast<std::uint16_t>(
+                    64 * word + static_cast<std::size_t>(std::countr_zero(bits))));
+                ++list.TestedCount;
+            }
+        }
+        list.StateTable = static_cast<std::uint32_t>(FStateTables.size());
+        if (list.Limited && list.TestedCount <= kDenseTested) {
+            FStateTables.resize(FStateTables.size() + (std::size_t{1} << list.TestedCount), kNone);
+        }
+    }
     FPickAlts.clear();
     FPickSums.clear();
     FPickers.clear();
@@ -182,6 +242,28 @@ void TGrammar::Finish() {
             FPickers.push_back(MakePicker(list, nullptr));
         }
     }
+    FHotLists.clear();
+    for (const TList& list : FLists) {
+        THotList hot;
+        hot.First = list.First;
+        hot.FormSlots = list.FormSlots;
+        hot.Limited = list.Limited ? 1 : 0;
+        if (!list.Limited) {
+            hot.Picker = FPickers[list.Picker];
+        }
+        FHotLists.push_back(hot);
+    }
+    FHotAlternatives.clear();
+    for (const TAlternative& alternative : FAlternatives) {
+        THotAlternative hot;
+        hot.Sets = alternative.Sets.Words[0];
+        hot.Text = alternative.Text;
+        hot.Texts = static_cast<std::uint16_t>(alternative.Texts);
+        hot.Switch = static_cast<std::int16_t>(alternative.Switch);
+        hot.Plain = alternative.Texts == 1 ? FAltPlain[alternative.Text] : TPiece{0, kRefers};
+        FHotAlternatives.push_back(hot);
+    }
+
     // The longest phrase: of each list, the longest text with the longest of everything it
     // refers to. The build has made sure that no list reaches itself and that references
     // nest no deeper than kMaxNesting, so the recursion is shallow.

@@ -54,7 +54,11 @@ struct TMarks {
         return common == 0;
     }
     bool Empty() const { return (Words[0] | Words[1] | Words[2] | Words[3]) == 0; }
-    friend bool operator==(const TMarks&, const TMarks&) = default;
+    // Without a call to memcmp: a limited choice compares its state with each it keeps.
+    friend bool operator==(const TMarks& a, const TMarks& b) {
+        return ((a.Words[0] ^ b.Words[0]) | (a.Words[1] ^ b.Words[1]) | (a.Words[2] ^ b.Words[2]) |
+                (a.Words[3] ^ b.Words[3])) == 0;
+    }
 };
 
 // One level-2 kind compiled against a loaded base: its template, the lists it reaches with
@@ -96,6 +100,11 @@ public:
         // Some alternative has ? or ! marks; Tested: all the marks they test.
         bool Limited = false;
         TMarks Tested;
+        // A limited list testing few marks: their numbers, FTestedMarks[TestedFirst ...
+        // TestedFirst + TestedCount - 1], and where its table of pickers by state starts.
+        std::uint32_t TestedFirst = 0;
+        std::uint32_t TestedCount = 0;
+        std::uint32_t StateTable = 0;
         // Some alternative has a text a form.
         bool ManyTexts = false;
         // Bit f: the list declares the kind's form f.
@@ -122,7 +131,7 @@ public:
     // The longest phrase it can make, in bytes.
     std::size_t MaxPhraseLength() const { return FMaxLength; }
     // Bytes WritePhrase may write past the phrase's end.
-    static constexpr std::size_t kWriteSlack = 32;
+    static constexpr std::size_t kWriteSlack = 64;
     // Makes one phrase at out, which has room for MaxPhraseLength() + kWriteSlack bytes,
     // and returns its end. One draw a choice, as the base format's rule says.
     char* WritePhrase(TRandomSource& random, char* out) const;
@@ -140,7 +149,8 @@ public:
     std::string_view Literal(std::uint32_t lit) const {
         return {FBytes.data() + FLits[lit].Offset, FLits[lit].Length};
     }
-    // The template of an alternative's text in the form form (-1: none).
+    // The template of an alternative's text in the form form (-1: none). Texts that are
+    // the same are not made one: CountGrammar tells them by what they hold.
     std::uint32_t TextOf(const TAlternative& alternative, const TList& list,
                          std::int32_t form) const {
         return FAltTexts[alternative.Text +
@@ -174,21 +184,54 @@ private:
         TPicker Picker;
     };
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    // What a choice reads, in arrays of their own, small and side by side: a list with
+    // its picker (Limited: the picker is by state), and an alternative with its one
+    // literal when it has a single text that refers to nothing (Plain; Length kRefers
+    // else), the first word of its marks, its texts and its switch.
+    struct THotList {
+        TPicker Picker; // Count 0: nothing to pick
+        std::uint32_t First = 0;
+        std::uint32_t FormSlots = 0;
+        std::uint32_t Limited = 0;
+    };
+    struct THotAlternative {
+        std::uint64_t Sets = 0;
+        TPiece Plain;
+        std::uint32_t Text = 0;
+        std::uint16_t Texts = 1;
+        std::int16_t Switch = -1;
+    };
 
     char* Expand(std::uint32_t text, std::int32_t& form, TMarks& marks, TRandomSource& random,
-                 char* out) const;
-    char* Choose(std::uint32_t list, std::int32_t& form, TMarks& marks, TRandomSource& random,
                  char* out) const;
     // Appends the picker of the list's alternatives allowed under marks (all of them for
     // null) to the picker entries.
     TPicker MakePicker(const TList& list, const TMarks* marks) const;
-    // The alternative a draw picks: by a picker, or among a limited list's allowed
-    // alternatives under marks; kNone when none is allowed.
-    std::uint32_t Pick(const TPicker& picker, std::uint32_t draw) const;
+    // The entry of a picker a draw picks; the picker has an entry. Inlined into every
+    // choice.
+    [[gnu::always_inline]] std::uint32_t PickEntry(const TPicker& picker,
+                                                   std::uint32_t draw) const {
+        const std::uint32_t t = picker.Total.Remainder(draw);
+        if (picker.Uniform != 0) {
+            return picker.Step.Quotient(t);
+        }
+        // The first entry whose running sum exceeds t, found without a branch on the sums: a
+        // draw's entry is as unpredictable as the draw.
+        const std::uint32_t* const sums = FPickSums.data() + picker.First;
+        const std::uint32_t* base = sums;
+        for (std::uint32_t count = picker.Count; count > 1;) {
+            const std::uint32_t half = count / 2;
+            base = base[half] <= t ? base + half : base;
+            count -= half;
+        }
+        return static_cast<std::uint32_t>(base - sums) + (*base <= t ? 1u : 0u);
+    }
+    // The alternative a draw picks among a limited list's allowed alternatives under marks;
+    // kNone when none is allowed.
     std::uint32_t PickLimited(std::uint32_t list, const TMarks& marks, std::uint32_t draw) const;
-    char* Put(std::uint32_t lit, char* out) const {
-        const TPiece piece = FLits[lit];
-        // A fixed-size copy is one or two vector moves; the texts are short.
+    char* Put(std::uint32_t lit, char* out) const { return Put(FLits[lit], out); }
+    char* Put(TPiece piece, char* out) const {
+        // A fixed-size copy is a few vector moves; the texts are short, also as UTF-8.
         if (piece.Length <= kWriteSlack) {
             std::memcpy(out, FBytes.data() + piece.Offset, kWriteSlack);
         } else {
@@ -212,6 +255,10 @@ private:
     std::vector<TList> FLists;
     std::vector<TAlternative> FAlternatives;
     std::vector<std::uint32_t> FAltTexts;
+    // Beside each of FAltTexts: the text's one literal when it refers to nothing, which a
+    // choice writes at once; kRefers as its length when it refers to lists.
+    std::vector<TPiece> FAltPlain;
+    static constexpr std::uint32_t kRefers = 0xFFFFFFFFu;
     std::vector<std::uint8_t> FFormSlots;
     std::vector<TTemplate> FTemplates;
     std::vector<TRef> FRefs;
@@ -219,13 +266,26 @@ private:
     // Every literal, one after another, and kWriteSlack readable bytes after the last.
     std::string FBytes;
     std::vector<TPicker> FPickers;
+    std::vector<THotList> FHotLists;
+    std::vector<THotAlternative> FHotAlternatives;
+    // The entries of pickers: the alternative (for a limited list's pickers; a list
+    // without limits picks its own alternatives in order) and the running sum of weights.
     // Limited lists' pickers join these as the states they meet come up, within a bound.
     mutable std::vector<std::uint32_t> FPickAlts;
     mutable std::vector<std::uint32_t> FPickSums;
     mutable std::vector<std::vector<TCachedPicker>> FCache;
+    // For a limited list testing at most kDenseTested marks: a picker for each state of
+    // them, by the state's bits, made when first met (kNone until then).
+    static constexpr std::uint32_t kDenseTested = 8;
+    std::vector<std::uint16_t> FTestedMarks;
+    mutable std::vector<std::uint32_t> FStateTables;
+    mutable std::vector<TPicker> FStatePickers;
     std::vector<std::string> FFormNames;
     std::vector<std::string> FMarkNames;
     std::size_t FMaxLength = 0;
+    // More than 64 marks: a choice sets marks in all the words of a TMarks, else in the first.
+    bool FWideMarks = false;
+    bool FAnyMarks = false;
 };
 
 // Compiles kind `kind`, whose section (at position kindSection of the library's base) holds

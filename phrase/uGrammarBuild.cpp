@@ -203,15 +203,10 @@ private:
     }
 
     // A template of the kind's reach in the grammar: its literals copied, its references
-    // resolved. Templates of the same text are made once, so that a text is its index.
+    // resolved.
     template <typename TLine>
     std::uint32_t Template(const TTemplateSet& set, std::uint32_t index, TLine line) {
         const TTemplateSet::TTemplate& text = set.Templates[index];
-        const auto [at, added] = FTemplateIndex.emplace(
-            text.Source, static_cast<std::uint32_t>(FGrammar.FTemplates.size()));
-        if (!added) {
-            return at->second;
-        }
         TGrammar::TTemplate made;
         made.Lit = static_cast<std::uint32_t>(FGrammar.FLits.size());
         made.Ref = static_cast<std::uint32_t>(FGrammar.FRefs.size());
@@ -234,13 +229,17 @@ private:
             FGrammar.FRefs.push_back(linked);
         }
         FGrammar.FTemplates.push_back(made);
-        return at->second;
+        return static_cast<std::uint32_t>(FGrammar.FTemplates.size() - 1);
     }
 
     // The lists, their alternatives and every template, as indexes.
     void Link() {
         FGrammar.FRoot = Template(FKindTexts, FRootText, [&] { return PhraseLine(); });
         const auto forms = static_cast<std::int32_t>(FGrammar.FFormNames.size());
+        std::vector<std::string> folded;
+        for (const std::string& form : FGrammar.FFormNames) {
+            folded.push_back(FoldedName(form));
+        }
         for (const std::int32_t library : FReached) {
             const TParsedList& parsed = FLists.Parsed(library);
             TGrammar::TList list;
@@ -250,11 +249,14 @@ private:
             list.Count = static_cast<std::uint32_t>(parsed.Alternatives.size());
             list.FormSlots = static_cast<std::uint32_t>(FGrammar.FFormSlots.size());
             FGrammar.FFormSlots.push_back(0); // no form: the first text
+            std::vector<std::string> own;
+            for (const std::string_view form : parsed.Forms) {
+                own.push_back(FoldedName(form));
+            }
             for (std::int32_t f = 0; f < forms; ++f) {
                 std::uint8_t slot = 0;
-                for (std::size_t p = 0; p < parsed.Forms.size(); ++p) {
-                    if (FoldedName(parsed.Forms[p]) ==
-                        FoldedName(FGrammar.FFormNames[static_cast<std::size_t>(f)])) {
+                for (std::size_t p = 0; p < own.size(); ++p) {
+                    if (own[p] == folded[static_cast<std::size_t>(f)]) {
                         slot = static_cast<std::uint8_t>(p);
                         list.Declares |= std::uint64_t{1} << f;
                     }
@@ -464,7 +466,6 @@ private:
     std::unordered_map<std::string, std::int32_t> FFormIndex;
     std::unordered_map<std::string, std::int32_t> FMarkIndex;
     bool FTooManyMarks = false;
-    std::unordered_map<std::string_view, std::uint32_t> FTemplateIndex;
 };
 
 TGrammar BuildGrammar(TListLibrary& lists, std::int32_t kindSection, std::int32_t kind) {

@@ -71,6 +71,28 @@ public:
         for (const TGrammar::TList& list : grammar.Lists()) {
             FTested.Add(list.Tested);
         }
+        // Each template by the first one of the same text: its literals and references.
+        const auto& templates = grammar.Templates();
+        std::unordered_map<std::string, std::uint32_t> seen;
+        FSameText.resize(templates.size());
+        for (std::uint32_t t = 0; t < templates.size(); ++t) {
+            const TGrammar::TTemplate& made = templates[t];
+            std::string text;
+            const auto append = [&](std::uint64_t number) {
+                text.append(reinterpret_cast<const char*>(&number), sizeof number);
+            };
+            for (std::uint32_t i = 0; i <= made.Refs; ++i) {
+                const std::string_view literal = grammar.Literal(made.Lit + i);
+                append(literal.size());
+                text.append(literal);
+            }
+            for (std::uint32_t i = 0; i < made.Refs; ++i) {
+                const TGrammar::TRef& ref = grammar.References()[made.Ref + i];
+                append(ref.List);
+                append(static_cast<std::uint64_t>(static_cast<std::int64_t>(ref.Form)));
+            }
+            FSameText[t] = seen.emplace(std::move(text), t).first->second;
+        }
     }
 
     std::vector<TOutcome> Run() {
@@ -164,7 +186,7 @@ private:
             if (alternative.Switch >= 0) {
                 after.Form = alternative.Switch;
             }
-            const std::uint32_t text = FGrammar.TextOf(alternative, list, state.Form);
+            const std::uint32_t text = FSameText[FGrammar.TextOf(alternative, list, state.Form)];
             const auto [at, added] = groupIndex.emplace(TPoint{text, after}, groups.size());
             if (added) {
                 groups.push_back({text, after, alternative.Weight});
@@ -202,6 +224,8 @@ private:
     TGrammarReach* FReach;
     // The marks some alternative tests: the others make no difference to what follows.
     TMarks FTested;
+    // By template: the first template of the same text.
+    std::vector<std::uint32_t> FSameText;
     std::unordered_map<TPoint, std::size_t, TPointHash> FMemo;
     std::vector<std::vector<TOutcome>> FResults;
     std::uint64_t FSteps = 0;

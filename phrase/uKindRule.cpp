@@ -29,7 +29,6 @@ char* TKindRule::WritePhrase(TRandomSource& random, char* out) const {
 }
 
 std::string TKindRule::MakePhrase(TRandomSource& random) const {
-    static_assert(TGrammar::kWriteSlack == kWriteSlack);
     std::string phrase(MaxPhraseLength() + kWriteSlack, '\0');
     phrase.resize(static_cast<std::size_t>(WritePhrase(random, phrase.data()) - phrase.data()));
     return phrase;

@@ -7,6 +7,7 @@
 #include "uPhraseCount.h"
 #include "uPhrases.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,7 +33,8 @@ public:
     std::int32_t Slots() const;
 
     std::size_t MaxPhraseLength() const;
-    static constexpr std::size_t kWriteSlack = TKindPlan::kWriteSlack;
+    static constexpr std::size_t kWriteSlack =
+        std::max(TKindPlan::kWriteSlack, TGrammar::kWriteSlack);
     // Makes one phrase at out, which has room for MaxPhraseLength() + kWriteSlack bytes;
     // returns its end. A refused kind writes nothing and draws nothing.
     char* WritePhrase(TRandomSource& random, char* out) const;

@@ -51,10 +51,27 @@ bool ParseWeight(std::string_view token, std::uint32_t& hundredths) {
     return true;
 }
 
-// The texts of a value in a list with forms: split at "|", the blanks next to each "|"
-// dropped. A value without "|" is one text.
-std::vector<std::string_view> SplitForms(std::string_view value) {
-    std::vector<std::string_view> texts;
+// Calls visit(word) for each run of bytes above 0x20 in text.
+template <typename TVisit> void ForEachWord(std::string_view text, TVisit visit) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && IsTrimmedByte(text[i])) {
+            ++i;
+        }
+        const std::size_t start = i;
+        while (i < text.size() && !IsTrimmedByte(text[i])) {
+            ++i;
+        }
+        if (i > start) {
+            visit(text.substr(start, i - start));
+        }
+    }
+}
+
+// The texts of a value in a list with forms, into texts: split at "|", the blanks next to
+// each "|" dropped. A value without "|" is one text.
+void SplitForms(std::string_view value, std::vector<std::string_view>& texts) {
+    texts.clear();
     std::size_t from = 0;
     for (;;) {
         const std::size_t bar = value.find('|', from);
@@ -72,7 +89,7 @@ std::vector<std::string_view> SplitForms(std::string_view value) {
         }
         texts.push_back(text);
         if (bar == std::string_view::npos) {
-            return texts;
+            return;
         }
         from = bar + 1;
     }
@@ -102,19 +119,7 @@ std::string_view ListNameOf(std::string_view sectionName) {
 
 std::vector<std::string_view> SplitAtBlanks(std::string_view text) {
     std::vector<std::string_view> parts;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && IsTrimmedByte(text[i])) {
-            ++i;
-        }
-        const std::size_t start = i;
-        while (i < text.size() && !IsTrimmedByte(text[i])) {
-            ++i;
-        }
-        if (i > start) {
-            parts.push_back(text.substr(start, i - start));
-        }
-    }
+    ForEachWord(text, [&](std::string_view word) { parts.push_back(word); });
     return parts;
 }
 
@@ -214,9 +219,11 @@ TParsedList ParseList(const TCoolIni& base, std::int32_t section) {
         const std::string_view line = keys.Strings(i);
         return line.substr(0, line.find('='));
     };
-    // The forms first: the alternatives are split by them, wherever Forms= stands.
+    // The forms first: the alternatives are split by them, wherever Forms= stands. A line
+    // that does not start with the letter of Forms is passed over by its first byte.
     for (std::int32_t i = 0; i < keys.Count(); ++i) {
-        if (!AnsiSameText(Trim(keyOf(i)), "Forms")) {
+        const char first = keys.Text()[keys.Offset(i)];
+        if ((first != 'F' && first != 'f') || !AnsiSameText(Trim(keyOf(i)), "Forms")) {
             continue;
         }
         if (list.FormsKey >= 0) {
@@ -238,8 +245,13 @@ TParsedList ParseList(const TCoolIni& base, std::int32_t section) {
             }
         }
     }
+    list.Alternatives.reserve(static_cast<std::size_t>(keys.Count()));
+    list.Templates.Templates.reserve(static_cast<std::size_t>(keys.Count()));
+    list.Templates.Lits.reserve(static_cast<std::size_t>(keys.Count()));
+    std::vector<std::string_view> texts;
     for (std::int32_t i = 0; i < keys.Count(); ++i) {
-        const std::string_view key = keyOf(i);
+        const std::string_view line = keys.Strings(i);
+        const std::string_view key = line.substr(0, line.find('='));
         if (key.empty() || key.front() != '*') {
             if (i != list.FormsKey && !AnsiSameText(Trim(key), "Forms")) {
                 report(i, TFindingCode::UnusedKey, std::string(key),
@@ -256,12 +268,12 @@ TParsedList ParseList(const TCoolIni& base, std::int32_t section) {
         alternative.Key = i;
         alternative.Mark = static_cast<std::uint32_t>(list.Marks.size());
         bool weighted = false;
-        for (const std::string_view token : SplitAtBlanks(key.substr(1))) {
+        ForEachWord(key.substr(1), [&](std::string_view token) {
             const char sign = token.front();
             if (sign == '+' || sign == '?' || sign == '!') {
                 if (!IsGrammarName(token.substr(1))) {
                     report(i, TFindingCode::BadName, std::string(token.substr(1)), "mark");
-                    continue;
+                    return;
                 }
                 list.Marks.push_back({sign, token.substr(1)});
                 ++alternative.MarkCount;
@@ -283,11 +295,14 @@ TParsedList ParseList(const TCoolIni& base, std::int32_t section) {
             } else {
                 report(i, TFindingCode::BadToken, std::string(token));
             }
-        }
+        });
         list.WeightSum = std::min(list.WeightSum + alternative.Weight, kMaxWeightSum + 1);
-        const std::string_view value = ValueAsRead(keys.Strings(i));
-        const std::vector<std::string_view> texts =
-            list.Forms.empty() ? std::vector<std::string_view>{value} : SplitForms(value);
+        const std::string_view value = ValueAsRead(line);
+        if (list.Forms.empty()) {
+            texts.assign(1, value);
+        } else {
+            SplitForms(value, texts);
+        }
         if (texts.size() != 1 && texts.size() != list.Forms.size()) {
             report(i, TFindingCode::FormCount, std::string(list.Name), std::to_string(texts.size()),
                    static_cast<std::int64_t>(list.Forms.size()));
