@@ -253,3 +253,30 @@ TEST(Product, MultipliesCountsOfAnySize) {
               "21778071482940061665289983458153947201551");
     EXPECT_EQ(Product(big(1, 3), TBigCount()), TBigCount());
 }
+
+// The quicker ways a choice finds its allowed alternatives (by a table of states, by states
+// kept, by summing afresh once too many are kept; marks past the first 64) pick as the rule
+// does: ten marks set at random, seventy in all, and lists that test them.
+TEST(Grammar, LimitedChoicesPickAsTheRuleDoesInEveryState) {
+    std::string base = kHead + "Phrase=";
+    std::string lists;
+    std::string limits;
+    for (int i = 1; i <= 10; ++i) {
+        const std::string n = std::to_string(i);
+        base += "{m" + n + "}";
+        lists += "[@m" + n + "]\n* +a" + n + " = " + n + "\n* = -\n";
+    }
+    std::string wide = "[@w]\n*";
+    for (int i = 1; i <= 60; ++i) {
+        wide += " +x" + std::to_string(i);
+    }
+    base += "{w}{few} {many}\n" + lists + wide + " = w\n" +
+            "[@few]\n* ?a1 = p\n* !a2 ?a3 = q\n* 2.5 !a1 = r\n* ?x60 = s\n" +
+            "[@many]\n* ?a1 ?a2 = A\n* !a3 !a4 = B\n* ?a5 !a6 0.5 = C\n* ?a7 ?a8 ?a9 = D\n"
+            "* !a10 = E\n* ?a1 !a10 3 = F\n";
+    const TTempDir dir;
+    TCoolIni store = OpenBase(dir.Write("base.kvl", base));
+    ASSERT_EQ(ReadKindRule(store, 1).Refusal(), nullptr);
+    const std::vector<std::string> phrases = Presses(store, 1, 42, 600);
+    EXPECT_EQ(phrases, LiteralPresses(store, 1, 42, 600));
+}
