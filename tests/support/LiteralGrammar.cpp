@@ -102,15 +102,17 @@ private:
     void Choose(std::string_view name, std::string& form, std::string& out) {
         const std::int32_t section = ListSection(name);
         const TKeyListView keys = FBase.SectionKeys(section);
+        // The first Forms= line, as a read finds the first of two lines of one key.
         std::vector<std::string> forms;
         std::vector<TAlternative> allowed;
         for (std::int32_t i = 0; i < keys.Count(); ++i) {
             const std::string_view line = keys.Strings(i);
             const std::string_view key = Trim(line.substr(0, line.find('=')));
-            if (forms.empty() && AnsiSameText(key, "Forms")) {
+            if (AnsiSameText(key, "Forms")) {
                 for (const std::string_view f : Words(ValueAsRead(line))) {
                     forms.push_back(Lower(f));
                 }
+                break;
             }
         }
         for (std::int32_t i = 0; i < keys.Count(); ++i) {
