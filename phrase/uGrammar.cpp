@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -35,32 +36,42 @@ TGrammar::TPicker TGrammar::MakePicker(const TList& list, const TMarks* marks) c
     TPicker picker;
     picker.First = static_cast<std::uint32_t>(FPickAlts.size());
     std::uint32_t sum = 0;
-    bool uniform = true;
-    std::uint32_t weight = 0;
+    std::uint32_t step = 0;
     for (std::uint32_t i = list.First; i < list.First + list.Count; ++i) {
         const TAlternative& alternative = FAlternatives[i];
         if (marks != nullptr &&
             !(marks->HasAll(alternative.Needs) && marks->HasNone(alternative.Forbids))) {
             continue;
         }
-        if (picker.Count == 0) {
-            weight = alternative.Weight;
-        }
-        uniform = uniform && alternative.Weight == weight;
+        step = std::gcd(step, alternative.Weight);
         // Below kMaxWeightSum, a build's limit: no overflow.
         sum += alternative.Weight;
         FPickAlts.push_back(i);
         FPickSums.push_back(sum);
         ++picker.Count;
     }
-    if (picker.Count > 0) {
-        picker.Total = TFastDivisor(sum);
-        if (uniform) {
-            picker.Uniform = weight;
-            picker.Step = TFastDivisor(weight);
+    if (picker.Count == 0) {
+        return picker;
+    }
+    picker.Total = TFastDivisor(sum);
+    picker.Step = TFastDivisor(step);
+    // Equal weights make a table of one step an alternative; a few different ones, of a
+    // few steps each. Past that, the table would cost more than the search it spares.
+    if (sum / step <= 4 * std::uint64_t{picker.Count} + 64) {
+        picker.Table = static_cast<std::uint32_t>(FPickTable.size());
+        for (std::uint32_t entry = 0; entry < picker.Count; ++entry) {
+            const std::uint32_t before = entry == 0 ? 0 : FPickSums[picker.First + entry - 1];
+            FPickTable.insert(FPickTable.end(), (FPickSums[picker.First + entry] - before) / step,
+                              entry);
         }
     }
     return picker;
+}
+
+bool TGrammar::RoomForPicker(const TList& list) const {
+    // Its entries, and at most a table of four steps an entry and 64 more.
+    return FPickAlts.size() + FPickTable.size() + 5 * std::size_t{list.Count} + 64 <=
+           kCachedEntries;
 }
 
 std::uint32_t TGrammar::PickLimited(std::uint32_t listIndex, const TMarks& marks,
@@ -69,15 +80,8 @@ std::uint32_t TGrammar::PickLimited(std::uint32_t listIndex, const TMarks& marks
     // Only the marks the list tests tell its states apart.
     const TMarks key = marks.Within(list.Tested);
     if (list.TestedCount <= kDenseTested) {
-        // The state as a number, bit j the list's tested mark j: a table lookup, with no
-        // branch on which state it is.
-        std::uint32_t state = 0;
-        for (std::uint32_t j = 0; j < list.TestedCount; ++j) {
-            const std::uint32_t mark = FTestedMarks[list.TestedFirst + j];
-            state |= static_cast<std::uint32_t>((marks.Words[mark / 64] >> (mark % 64)) & 1u) << j;
-        }
-        std::uint32_t& made = FStateTables[list.StateTable + state];
-        if (made == kNone && FPickAlts.size() + list.Count <= kCachedEntries) {
+        std::uint32_t& made = FStateTables[list.StateTable + StateOf(FHotLists[listIndex], marks)];
+        if (made == kNone && RoomForPicker(list)) {
             made = static_cast<std::uint32_t>(FStatePickers.size());
             FStatePickers.push_back(MakePicker(list, &key));
         }
@@ -95,8 +99,7 @@ std::uint32_t TGrammar::PickLimited(std::uint32_t listIndex, const TMarks& marks
                 break;
             }
         }
-        if (picker == nullptr && cache.size() < kCachedPickersPerList &&
-            FPickAlts.size() + list.Count <= kCachedEntries) {
+        if (picker == nullptr && cache.size() < kCachedPickersPerList && RoomForPicker(list)) {
             cache.push_back({key, MakePicker(list, &key)});
             picker = &cache.back().Picker;
         }
@@ -145,6 +148,14 @@ char* TGrammar::Expand(std::uint32_t text, std::int32_t& form, TMarks& marks, TR
         if (list.Limited == 0) {
             if (list.Picker.Count != 0) {
                 picked = list.First + PickEntry(list.Picker, draw);
+            }
+        } else if (list.Dense != 0) {
+            // A state met before has its picker in the table; a new one is made there.
+            const std::uint32_t made = FStateTables[list.StateTable + StateOf(list, marks)];
+            if (made == kNone) {
+                picked = PickLimited(ref.List, marks, draw);
+            } else if (const TPicker& picker = FStatePickers[made]; picker.Count != 0) {
+                picked = FPickAlts[picker.First + PickEntry(picker, draw)];
             }
         } else {
             picked = PickLimited(ref.List, marks, draw);
@@ -235,6 +246,7 @@ void TGrammar::Finish() {
     }
     FPickAlts.clear();
     FPickSums.clear();
+    FPickTable.clear();
     FPickers.clear();
     for (TList& list : FLists) {
         if (!list.Limited) {
@@ -251,6 +263,10 @@ void TGrammar::Finish() {
         if (!list.Limited) {
             hot.Picker = FPickers[list.Picker];
         }
+        hot.Dense = list.Limited && list.TestedCount <= kDenseTested ? 1 : 0;
+        hot.TestedFirst = list.TestedFirst;
+        hot.TestedCount = list.TestedCount;
+        hot.StateTable = list.StateTable;
         FHotLists.push_back(hot);
     }
     FHotAlternatives.clear();

@@ -169,13 +169,15 @@ private:
         std::uint32_t Length = 0;
     };
     // The alternatives a choice picks from, in file order, with their running weight sums:
-    // FPickAlts[First ...] and FPickSums[First ...]. Uniform: every weight equals it, so the
-    // pick is a quotient and needs no sums; 0 when they differ.
+    // FPickAlts[First ...] and FPickSums[First ...]. Every running sum is a multiple of
+    // Step, the weights' greatest common divisor, so t and t rounded down to a multiple of
+    // it pick alike: FPickTable[Table + t / Step] is the entry t picks, when the sum counts
+    // few steps (Table kNone when it counts too many, and the sums are searched).
     struct TPicker {
         std::uint32_t First = 0;
         std::uint32_t Count = 0;
         TFastDivisor Total;
-        std::uint32_t Uniform = 0;
+        std::uint32_t Table = 0xFFFFFFFFu;
         TFastDivisor Step;
     };
     // A picker kept for a limited list in one state of its tested marks.
@@ -193,6 +195,11 @@ private:
         std::uint32_t First = 0;
         std::uint32_t FormSlots = 0;
         std::uint32_t Limited = 0;
+        // A limited list whose pickers are in a table by state (TList's the same).
+        std::uint32_t Dense = 0;
+        std::uint32_t TestedFirst = 0;
+        std::uint32_t TestedCount = 0;
+        std::uint32_t StateTable = 0;
     };
     struct THotAlternative {
         std::uint64_t Sets = 0;
@@ -212,8 +219,8 @@ private:
     [[gnu::always_inline]] std::uint32_t PickEntry(const TPicker& picker,
                                                    std::uint32_t draw) const {
         const std::uint32_t t = picker.Total.Remainder(draw);
-        if (picker.Uniform != 0) {
-            return picker.Step.Quotient(t);
+        if (picker.Table != kNone) {
+            return FPickTable[picker.Table + picker.Step.Quotient(t)];
         }
         // The first entry whose running sum exceeds t, found without a branch on the sums: a
         // draw's entry is as unpredictable as the draw.
@@ -226,9 +233,21 @@ private:
         }
         return static_cast<std::uint32_t>(base - sums) + (*base <= t ? 1u : 0u);
     }
+    // Whether a limited list's picker for one more state may still be kept.
+    bool RoomForPicker(const TList& list) const;
     // The alternative a draw picks among a limited list's allowed alternatives under marks;
     // kNone when none is allowed.
     std::uint32_t PickLimited(std::uint32_t list, const TMarks& marks, std::uint32_t draw) const;
+    // A dense list's state under marks: bit j, whether its tested mark j is set. Without a
+    // branch on which state it is.
+    std::uint32_t StateOf(const THotList& list, const TMarks& marks) const {
+        std::uint32_t state = 0;
+        for (std::uint32_t j = 0; j < list.TestedCount; ++j) {
+            const std::uint32_t mark = FTestedMarks[list.TestedFirst + j];
+            state |= static_cast<std::uint32_t>((marks.Words[mark / 64] >> (mark % 64)) & 1u) << j;
+        }
+        return state;
+    }
     char* Put(std::uint32_t lit, char* out) const { return Put(FLits[lit], out); }
     char* Put(TPiece piece, char* out) const {
         // A fixed-size copy is a few vector moves; the texts are short, also as UTF-8.
@@ -273,6 +292,7 @@ private:
     // Limited lists' pickers join these as the states they meet come up, within a bound.
     mutable std::vector<std::uint32_t> FPickAlts;
     mutable std::vector<std::uint32_t> FPickSums;
+    mutable std::vector<std::uint32_t> FPickTable;
     mutable std::vector<std::vector<TCachedPicker>> FCache;
     // For a limited list testing at most kDenseTested marks: a picker for each state of
     // them, by the state's bits, made when first met (kNone until then).

@@ -6,6 +6,7 @@
 #include "LiteralGrammar.h"
 #include "LiteralPhrase.h"
 #include "TestFiles.h"
+#include "uFastDivision.h"
 #include "uKindRule.h"
 #include "uPhrases.h"
 
@@ -279,4 +280,23 @@ TEST(Grammar, LimitedChoicesPickAsTheRuleDoesInEveryState) {
     ASSERT_EQ(ReadKindRule(store, 1).Refusal(), nullptr);
     const std::vector<std::string> phrases = Presses(store, 1, 42, 600);
     EXPECT_EQ(phrases, LiteralPresses(store, 1, 42, 600));
+}
+
+// A choice divides its draw by multiplications: exact for every draw, at the edges of the
+// divisors a list can have (one weight of 0.01 to a sum just below 2^31).
+TEST(FastDivisor, DividesEveryDrawExactly) {
+    TRandomSource random;
+    random.SeedRandom(1);
+    for (const std::uint32_t divisor :
+         {1u, 2u, 3u, 7u, 100u, 220u, 300u, 1000000u, 2147483600u, 2147483647u}) {
+        const TFastDivisor fast(divisor);
+        std::vector<std::uint32_t> draws = {0u, 1u, divisor - 1, divisor, 2147483647u};
+        for (int i = 0; i < 1000; ++i) {
+            draws.push_back(static_cast<std::uint32_t>(random.DrawRandom()));
+        }
+        for (const std::uint32_t draw : draws) {
+            ASSERT_EQ(fast.Quotient(draw), draw / divisor) << draw << " / " << divisor;
+            ASSERT_EQ(fast.Remainder(draw), draw % divisor) << draw << " % " << divisor;
+        }
+    }
 }
