@@ -6,7 +6,8 @@
 #include <string>
 
 // Which reading rules a base asks for. A base is level 1 unless its [Config] says Level=2:
-// every base written before the second level reads as it always has.
+// a base that does not ask for the second level is read by the first alone, whatever its
+// values hold.
 enum class TBaseLevel : std::uint8_t { One, Two };
 
 struct TLevelRead {

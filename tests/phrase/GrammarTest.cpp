@@ -140,8 +140,8 @@ TEST(Grammar, AKindWithoutPhraseKeepsTheFirstLevel) {
     EXPECT_EQ(Presses(base, 2, 1, 2), (std::vector<std::string>{"c", "c"}));
 }
 
-// A base that does not say Level=2 reads as it always has, whatever its values hold: the
-// syntax of the second level is plain text there.
+// A base that does not say Level=2 is read by the first level alone, whatever its values
+// hold: the syntax of the second level is plain text there.
 TEST(BaseLevel, ABaseWithoutLevelTwoMakesItsPhrasesByteForByteAsBefore) {
     const std::string body = "[1]\nname={x}\nPhrase={x} {y:f}\nForm=f\nMarks=m\nCount=3\n"
                              "[1.1]\nCount=3\n1={x}\n2=\"a | b\"\n3=* +m ?n !o >f @y: 0.5 {{ }}\n"
