@@ -4,11 +4,15 @@
 #include "Version.h"
 #include "uBaseCheck.h"
 #include "uCodePage.h"
+#include "uFindingText.h"
+#include "uGrammarLimits.h"
+#include "uKindRule.h"
 #include "uPhraseCount.h"
 #include "uPhrases.h"
 #include "uRandom.h"
 #include "uSeenPhrases.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -309,6 +313,17 @@ std::string Json(std::string_view text) {
     return out + "\"";
 }
 
+// The draws that took a random source from `before` to `after`, for a press that takes at
+// most kMaxChoices of them, one a choice.
+std::uint64_t DrawsBetween(TRandomSource before, const TRandomSource& after) {
+    std::uint64_t draws = 0;
+    while (before.State() != after.State() && draws <= static_cast<std::uint64_t>(kMaxChoices)) {
+        before.DrawRandom();
+        ++draws;
+    }
+    return draws;
+}
+
 // A count in JSON: a number while JSON readers hold it exactly (up to 2^53), past that a
 // string, of its digits or of its exponent form, so that no reader rounds it.
 std::string JsonCount(const std::string& figure) {
@@ -460,6 +475,15 @@ private:
         return FUtf8 ? TextAsUtf8(bytes) : Cp1251ToUtf8(bytes);
     }
 
+    // A finding of a kind with its line: a kind too complex to count is at its Phrase=.
+    TGrammarFinding Located(TGrammarFinding finding, const TKindRule& rule) const {
+        if (finding.Line == 0 && rule.Grammar() != nullptr) {
+            finding.Line =
+                FBase.KeyLineNumber(rule.Grammar()->Section(), rule.Grammar()->PhraseKey());
+        }
+        return finding;
+    }
+
     // The kind a --kind value names in the catalogue; 0, reported, when none.
     std::int32_t FindKind(const TCatalogue& catalogue) {
         const auto kinds = static_cast<std::uint64_t>(catalogue.Names.size());
@@ -488,22 +512,24 @@ private:
 
     int Kinds() {
         const TCatalogue catalogue = ReadCatalogue(FBase);
-        const TSectionNumbers numbers(FBase);
+        TBaseRules rules(FBase);
         std::string text;
         for (std::size_t i = 0; i < catalogue.Names.size(); ++i) {
             const auto kind = static_cast<std::int32_t>(i + 1);
-            const TKindPlan plan = PlanKind(FBase, numbers, kind);
+            const TKindRule rule = rules.Kind(kind);
+            const TKindCount count = CountKind(rule);
             text += std::to_string(kind) + "\t" + Cell(Utf8(catalogue.Names[i])) + "\t" +
-                    std::to_string(plan.SlotCount()) + "\t" +
-                    CountPhrases(plan).Phrases.ToDecimal() + "\n";
+                    std::to_string(rule.Slots()) + "\t" +
+                    (count.Counted ? count.Phrases.ToDecimal() : "-") + "\n";
         }
         return Put(text) ? kExitOk : kExitWriteFailed;
     }
 
     int Stats() {
         const TCatalogue catalogue = ReadCatalogue(FBase);
-        const TSectionNumbers numbers(FBase);
+        TBaseRules rules(FBase);
         const bool json = (FOptions.Given & kJsonOption) != 0;
+        bool uncounted = false;
         std::string text = json ? "{\"kinds\": ["
                                 : "kind\tname\tslots\tphrases\trepeat after\t"
                                   "smallest slot\n";
@@ -511,19 +537,27 @@ private:
         std::int64_t slots = 0;
         for (std::size_t i = 0; i < catalogue.Names.size(); ++i) {
             const auto kind = static_cast<std::int32_t>(i + 1);
-            const TKindPlan plan = PlanKind(FBase, numbers, kind);
-            const TPhraseCount count = CountPhrases(plan);
+            const TKindRule rule = rules.Kind(kind);
+            const TKindCount count = CountKind(rule);
             total.Add(count.Phrases);
-            slots += std::max(plan.SlotCount(), 0);
+            slots += std::max(rule.Slots(), 0);
             const std::string name = Utf8(catalogue.Names[i]);
-            const std::string phrases = count.Phrases.ToDecimal();
-            const std::string repeat = RepeatLikelyAfter(count.Phrases);
+            // A kind refused or too complex has no figure: said on standard error.
+            const std::string phrases = count.Counted ? count.Phrases.ToDecimal()
+                                        : json        ? "null"
+                                                      : "-";
+            const std::string repeat = count.Counted ? count.RepeatAfter : json ? "null" : "-";
+            if (!count.Counted) {
+                uncounted = true;
+                Say(FindingReport(FFile, Located(count.Problem, rule)));
+            }
             if (json) {
                 text += std::string(i == 0 ? "" : ",") + "\n  {\"kind\": " + std::to_string(kind) +
                         ", \"name\": " + Json(name) +
-                        ", \"slots\": " + std::to_string(plan.SlotCount()) +
-                        ", \"phrases\": " + JsonCount(phrases) +
-                        ", \"repeatAfter\": " + JsonCount(repeat) + ", \"smallestSlot\": " +
+                        ", \"slots\": " + std::to_string(rule.Slots()) +
+                        ", \"phrases\": " + (count.Counted ? JsonCount(phrases) : phrases) +
+                        ", \"repeatAfter\": " + (count.Counted ? JsonCount(repeat) : repeat) +
+                        ", \"smallestSlot\": " +
                         (count.SmallestSlot == 0
                              ? std::string("null")
                              : "{\"slot\": " + std::to_string(count.SmallestSlot) +
@@ -531,7 +565,7 @@ private:
                         "}";
             } else {
                 text += std::to_string(kind) + "\t" + Cell(name) + "\t" +
-                        std::to_string(plan.SlotCount()) + "\t" + phrases + "\t" + repeat + "\t" +
+                        std::to_string(rule.Slots()) + "\t" + phrases + "\t" + repeat + "\t" +
                         (count.SmallestSlot == 0 ? std::string("-")
                                                  : std::to_string(count.SmallestSlot) + " (" +
                                                        std::to_string(count.SmallestTexts) + ")") +
@@ -548,7 +582,10 @@ private:
             text += "total\t" + kinds + " kinds\t" + std::to_string(slots) + "\t" +
                     total.ToDecimal() + "\t\t\n";
         }
-        return Put(text) ? kExitOk : kExitWriteFailed;
+        if (!Put(text)) {
+            return kExitWriteFailed;
+        }
+        return uncounted ? kExitErrors : kExitOk;
     }
 
     int Check() {
@@ -574,6 +611,16 @@ private:
         if (!Put(text)) {
             return kExitWriteFailed;
         }
+        // The level, and how many of each, after the findings and away from them: standard
+        // output stays the findings alone.
+        const std::size_t errorCount = static_cast<std::size_t>(
+            std::count_if(found.begin(), found.end(),
+                          [](const TDiagnostic& d) { return d.Severity == TSeverity::Error; }));
+        const std::size_t warningCount = found.size() - errorCount;
+        Say(TextAsUtf8(FFile) + ": level " +
+            (ReadBaseLevel(FBase).Level == TBaseLevel::Two ? "2" : "1") + ", " +
+            std::to_string(errorCount) + (errorCount == 1 ? " error, " : " errors, ") +
+            std::to_string(warningCount) + (warningCount == 1 ? " warning" : " warnings"));
         return errors ? kExitErrors : found.empty() ? kExitOk : kExitWarnings;
     }
 
@@ -583,7 +630,11 @@ private:
         if (kind == 0) {
             return kExitUsage;
         }
-        TKindPlan plan = PlanKind(FBase, kind);
+        TKindRule plan = ReadKindRule(FBase, kind);
+        if (const TGrammarFinding* refusal = plan.Refusal()) {
+            Say(FindingReport(FFile, *refusal));
+            return kExitNoBase;
+        }
         const bool raw = (FOptions.Given & kRawOption) != 0;
         if (!raw && !FUtf8) {
             plan.ConvertTexts(&Cp1251ToUtf8);
@@ -602,9 +653,9 @@ private:
         return MakeMany(plan, random, lineEnd);
     }
 
-    int MakeMany(const TKindPlan& plan, TRandomSource& random, std::string_view lineEnd) {
+    int MakeMany(const TKindRule& plan, TRandomSource& random, std::string_view lineEnd) {
         constexpr std::size_t kFlushAt = std::size_t{1} << 20;
-        std::string buffer(kFlushAt + plan.MaxPhraseLength() + TKindPlan::kWriteSlack + 2, '\0');
+        std::string buffer(kFlushAt + plan.MaxPhraseLength() + TKindRule::kWriteSlack + 2, '\0');
         char* const start = buffer.data();
         char* const flushAt = start + kFlushAt;
         char* at = start;
@@ -627,19 +678,22 @@ private:
     // No phrase twice: the phrases of the presses with the repeats left out, while that
     // finds new ones quickly; when it does not and the kind makes few enough phrases to
     // list them all, the rest in order; so it never searches long. The phrases printed are
-    // remembered by where they came from (TSeenPhrases): press t is made again by moving
-    // the random source on from where it stood before the first press, and a listed
-    // phrase from its place in the listing.
-    int MakeUnique(const TKindPlan& plan, std::int32_t kind, TRandomSource& random,
+    // remembered by where they came from (TSeenPhrases): a press by the draws taken before
+    // it, made again by moving the random source on from where it stood before the first
+    // press, and a listed phrase by its place in the listing.
+    int MakeUnique(const TKindRule& rule, std::int32_t kind, TRandomSource& random,
                    std::string_view lineEnd) {
         const std::uint64_t wanted = FOptions.Count;
-        const TBigCount phrases = CountPhrases(plan).Phrases;
+        const TKindCount count = CountKind(rule);
+        const TBigCount phrases = count.Phrases;
         // Listing every phrase costs what printing them costs, when there are not many
         // more of them than asked for.
         const std::uint64_t listable =
             wanted > (std::numeric_limits<std::uint64_t>::max() - 65536) / 4 ? wanted
                                                                              : 4 * wanted + 65536;
-        const bool canList = phrases <= TBigCount(listable);
+        // Level-2 phrases are listed by no order: they are only drawn.
+        const TKindPlan* const plan = rule.Plan();
+        const bool canList = plan != nullptr && phrases <= TBigCount(listable);
         // Tries enough for the wanted phrases, with room to spare, unless there are fewer.
         std::uint64_t tries = wanted > std::numeric_limits<std::uint64_t>::max() / 4
                                   ? std::numeric_limits<std::uint64_t>::max()
@@ -649,14 +703,15 @@ private:
             tries = std::min(tries, 2 * *few + 64);
         }
         // The presses' origins, then the listing's, all below the set's limit.
-        tries = std::min(tries, TSeenPhrases::kMaxOrigin / 2);
+        const std::uint64_t mostDraws =
+            plan != nullptr ? std::max<std::uint64_t>(plan->DrawsPerPhrase(), 1) : kMaxChoices;
+        tries = std::min(tries, TSeenPhrases::kMaxOrigin / 2 / mostDraws);
 
         const TRandomSource first = random;
-        const std::uint64_t draws = plan.DrawsPerPhrase();
-        std::string pressed(plan.MaxPhraseLength() + TKindPlan::kWriteSlack, '\0');
+        std::string pressed(rule.MaxPhraseLength() + TKindRule::kWriteSlack, '\0');
         std::string remade = pressed;
-        const auto press = [&plan](TRandomSource& source, std::string& buffer) {
-            const char* const end = plan.WritePhrase(source, buffer.data());
+        const auto press = [&rule](TRandomSource& source, std::string& buffer) {
+            const char* const end = rule.WritePhrase(source, buffer.data());
             return std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
         };
         // Made when the listing begins, at the origin listedFrom.
@@ -668,7 +723,7 @@ private:
                 return listing->Phrase(origin - listedFrom, remade);
             }
             TRandomSource source = first;
-            source.Skip(origin * draws);
+            source.Skip(origin);
             return press(source, remade);
         });
 
@@ -680,14 +735,19 @@ private:
             return text.size() < (std::size_t{1} << 20) || FlushInto(text);
         };
         std::uint64_t tried = 0;
+        std::uint64_t drawn = 0;
         for (; tried < tries && seen.Size() < wanted; ++tried) {
-            if (!take(press(random, pressed), tried)) {
+            const TRandomSource before = random;
+            const std::string_view phrase = press(random, pressed);
+            const std::uint64_t origin = drawn;
+            drawn += plan != nullptr ? plan->DrawsPerPhrase() : DrawsBetween(before, random);
+            if (!take(phrase, origin)) {
                 return kExitWriteFailed;
             }
         }
         if (seen.Size() < wanted && canList) {
-            listing.emplace(plan);
-            listedFrom = tried;
+            listing.emplace(*plan);
+            listedFrom = drawn + 1;
             for (std::uint64_t place = 0; seen.Size() < wanted && place < listing->Count();
                  ++place) {
                 if (!take(listing->Phrase(place, listed), listedFrom + place)) {
@@ -698,13 +758,14 @@ private:
         if (!Put(text)) {
             return kExitWriteFailed;
         }
+        const bool all = canList || (count.Counted && TBigCount(seen.Size()) == phrases);
         if (seen.Size() < wanted) {
-            Say(canList ? "kind " + std::to_string(kind) + " makes only " +
-                              std::to_string(seen.Size()) +
-                              " different phrases; all of them are printed"
-                        : "kind " + std::to_string(kind) +
-                              " repeats its phrases too often: " + std::to_string(seen.Size()) +
-                              " different ones in " + std::to_string(tried) + " tries are printed");
+            Say(all ? "kind " + std::to_string(kind) + " makes only " +
+                          std::to_string(seen.Size()) +
+                          " different phrases; all of them are printed"
+                    : "kind " + std::to_string(kind) +
+                          " repeats its phrases too often: " + std::to_string(seen.Size()) +
+                          " different ones in " + std::to_string(tried) + " tries are printed");
             return kExitExhausted;
         }
         return kExitOk;

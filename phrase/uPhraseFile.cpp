@@ -333,7 +333,7 @@ std::string KeepCopy(const std::string& target, const std::string& path, std::st
     }
     // Not the replaceable step: that one writes the list, and the copy must be whole
     // before the list is touched.
-    const bool written = WriteAllBytes(fd, bytes) && ::fsync(fd) == 0;
+    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     if (::close(fd) != 0 || !written) {
         ::unlink(copy.c_str());
         throw EFCreateError(copy);

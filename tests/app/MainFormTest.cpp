@@ -57,6 +57,14 @@ protected:
     void SetUp() override { frmMain = &FForm; }
     void TearDown() override { frmMain = nullptr; }
 
+    // The kind list's tooltip as the desktop asks for it when the pointer rests on the list.
+    QString AskKindToolTip() {
+        const QPoint centre = FForm.cmbOpisanie->rect().center();
+        QHelpEvent request(QEvent::ToolTip, centre, FForm.cmbOpisanie->mapToGlobal(centre));
+        QApplication::sendEvent(FForm.cmbOpisanie, &request);
+        return FForm.cmbOpisanie->toolTip();
+    }
+
     std::vector<std::string> Entries() const {
         std::vector<std::string> entries;
         for (int i = 0; i < FForm.lstRugani->count(); ++i) {
@@ -164,30 +172,24 @@ TEST_F(MainFormTest, KindListTooltipCountsTheSelectedKindsPhrases) {
     FForm.show();
     ClickWidget(FForm.btnNew);
     EXPECT_EQ(FForm.cmbOpisanie->toolTip(), QString()) << "counted before it was asked for";
-    // What the desktop sends when the pointer rests on the list.
-    const auto asked = [this] {
-        QHelpEvent request(QEvent::ToolTip, FForm.cmbOpisanie->rect().center(),
-                           FForm.cmbOpisanie->mapToGlobal(FForm.cmbOpisanie->rect().center()));
-        QApplication::sendEvent(FForm.cmbOpisanie, &request);
-        return FForm.cmbOpisanie->toolTip();
-    };
     const QString caption = QString::fromUtf8("Разных ругательств: ");
-    EXPECT_EQ(asked(), caption + "3");
+    EXPECT_EQ(AskKindToolTip(), caption + "3");
     FForm.cmbOpisanie->setCurrentIndex(1);
     EXPECT_EQ(FForm.cmbOpisanie->toolTip(), QString()) << "counted on selection";
-    EXPECT_EQ(asked(), caption + QString::fromUtf8("1\u00A0000\u00A0000\u00A0000\u00A0000"));
+    EXPECT_EQ(AskKindToolTip(),
+              caption + QString::fromUtf8("1\u00A0000\u00A0000\u00A0000\u00A0000"));
     FForm.cmbOpisanie->setCurrentIndex(2);
-    EXPECT_EQ(asked(), caption + QString::fromUtf8("≈ 1,00 · 10^27"));
+    EXPECT_EQ(AskKindToolTip(), caption + QString::fromUtf8("≈ 1,00 · 10^27"));
     FForm.cmbOpisanie->setCurrentIndex(3);
-    EXPECT_EQ(asked(), caption + "1");
+    EXPECT_EQ(AskKindToolTip(), caption + "1");
 
     // Read afresh after each selection, as a press reads the base.
     WriteBytes(FDir / "base.kvl", "[1]\nCount=1\n[1.1]\nCount=2\n1=a\n2=b\n");
     FForm.cmbOpisanie->setCurrentIndex(0);
-    EXPECT_EQ(asked(), caption + "2");
+    EXPECT_EQ(AskKindToolTip(), caption + "2");
     fs::remove(FDir / "base.kvl");
     FForm.cmbOpisanie->setCurrentIndex(1);
-    EXPECT_EQ(asked(), QString());
+    EXPECT_EQ(AskKindToolTip(), QString());
     EXPECT_TRUE(FBoxes.empty());
 }
 
@@ -211,6 +213,31 @@ TEST_F(MainFormTest, ABaseThatCannotBeReadIsReportedAtStartAndAtEachPress) {
     ASSERT_EQ(FBoxes.size(), 2u);
     EXPECT_EQ(FBoxes[1].Text, expected);
     EXPECT_EQ(Entries(), std::vector<std::string>{""});
+}
+
+// A level-2 kind whose grammar has a mistake makes no phrase: each press names the line of
+// the base and the reason, and appends the empty phrase, as a press over a base that cannot
+// be read does. The kinds without a mistake go on making theirs.
+TEST_F(MainFormTest, AKindWithAMistakeIsReportedAtEachPress) {
+    WriteBytes(FDir / "base.kvl", "[Config]\nCount=2\nLevel=2\n[1]\nname=Ok\nPhrase={x}\n"
+                                  "[2]\nname=Broken\nPhrase={y}\n[@x]\n* = кот\n* = пёс\n");
+    FForm.show();
+    EXPECT_EQ(AskKindToolTip(), QString::fromUtf8("Разных ругательств: 2"));
+    ClickWidget(FForm.btnNew);
+    ASSERT_EQ(Entries().size(), 1u);
+    EXPECT_TRUE(Entries()[0] == "кот" || Entries()[0] == "пёс") << Entries()[0];
+    FForm.cmbOpisanie->setCurrentIndex(1);
+    EXPECT_EQ(AskKindToolTip(), QString()) << "a refused kind has no count";
+    ClickWidget(FForm.btnNew);
+    ClickWidget(FForm.btnNew);
+    ASSERT_EQ(FBoxes.size(), 2u);
+    EXPECT_EQ(FBoxes[1].Text, QString::fromUtf8("Не могу составить ругательство этого вида\n") +
+                                  QString::fromStdString((FDir / "base.kvl").string()) +
+                                  QString::fromUtf8(", строка 9: нет списка «y»"));
+    EXPECT_EQ(FBoxes[1].Caption, QString::fromUtf8("Ошибка"));
+    EXPECT_EQ(Entries().size(), 3u);
+    EXPECT_EQ(Entries().back(), "");
+    EXPECT_TRUE(FForm.isVisible());
 }
 
 TEST_F(MainFormTest, PressWithoutBaseChangesNothingUntilItIsBack) {

@@ -4,7 +4,7 @@
 "
 " The checker writes one finding a line, "FILE:LINE: error: ... [code]" or "... warning: ...";
 " a line of its own about the run ("kvirlan-cli: ...", such as a base it cannot read) is kept
-" as a plain message.
+" as a plain message, but for the closing tally of the base's level and findings.
 
 if exists("current_compiler")
   finish
@@ -18,5 +18,6 @@ endif
 CompilerSet makeprg=kvirlan-cli\ check\ %:S
 CompilerSet errorformat=%f:%l:\ %trror:\ %m,
       \%f:%l:\ %tarning:\ %m,
+      \%-Gkvirlan-cli:\ %.%#:\ level\ %.%#,
       \%+Gkvirlan-cli:\ %.%#,
       \%-G%.%#
