@@ -10,11 +10,13 @@
 #include "uDisplayText.h"
 #include "uFilePath.h"
 #include "uFormLook.h"
+#include "uKindRule.h"
 #include "uMessageBox.h"
 #include "uPhraseCount.h"
 #include "uPhraseFile.h"
 #include "uPhrases.h"
 #include "uRandom.h"
+#include "uRefusalText.h"
 #include "uWindowPicture.h"
 
 #include <QAbstractItemView>
@@ -74,6 +76,14 @@ void ReportRefusedBase(const TCoolIni& base) {
     if (BaseRefused(base)) {
         ErrorBox(QString::fromUtf8(kCannotOpenFileMessage) + '\n' +
                  DisplayText(base.LoadErrorText()));
+    }
+}
+
+// A kind whose grammar has a mistake makes no phrase: the press says where the base is wrong,
+// and appends the empty phrase as a press over an unreadable base does.
+void ReportRefusedKind(const TKindRule& rule) {
+    if (const TGrammarFinding* refusal = rule.Refusal()) {
+        ErrorBox(QString::fromUtf8(kRefusedKindMessage) + '\n' + RefusalText(BaseFile, *refusal));
     }
 }
 
@@ -371,7 +381,9 @@ void TfrmMain::btnNewClick() {
     const std::int32_t kind = cmbOpisanie->currentIndex() + 1;
     TCoolIni base = OpenBase(BaseFile);
     ReportRefusedBase(base);
-    const std::string phrase = MakePhrase(base, kind, RandomSource);
+    const TKindRule rule = ReadKindRule(base, kind);
+    ReportRefusedKind(rule);
+    const std::string phrase = rule.MakePhrase(RandomSource);
     const QString shown = DisplayText(phrase);
     // The row keeps the phrase's own bytes: saving writes them, never the
     // decoded text.
@@ -398,7 +410,11 @@ void TfrmMain::ShowKindPhrases(TCoolIni& base) {
         cmbOpisanie->setToolTip(QString());
         return;
     }
-    const TPhraseCount count = CountPhrases(PlanKind(base, selected + 1));
+    const TKindCount count = CountKind(ReadKindRule(base, selected + 1));
+    if (!count.Counted) {
+        cmbOpisanie->setToolTip(QString());
+        return;
+    }
     cmbOpisanie->setToolTip(QString::fromUtf8("Разных ругательств: ") +
                             PhraseCountText(count.Phrases));
 }

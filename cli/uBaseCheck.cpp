@@ -3,6 +3,8 @@
 #include "Uconvert.h"
 #include "uClasses.h"
 #include "uCodePage.h"
+#include "uFindingText.h"
+#include "uGrammarCheck.h"
 #include "uPhrases.h"
 
 #include <algorithm>
@@ -41,6 +43,9 @@ struct TSectionUse {
     // Slot: the key line of its count, where a missing alternative is reported; -1
     // when it has no count that reads as a number.
     std::int32_t CountKey = -1;
+    // Read by the second level, which checks what it reads (a list, or a kind's Phrase=
+    // and the rest but its name).
+    bool SecondLevel = false;
 };
 
 // The positive number a key names when written as a read asks for it (no sign, no
@@ -130,9 +135,21 @@ public:
 
     std::vector<TDiagnostic> Run() {
         CheckFirstLine();
+        FSecond = CheckSecondLevel(FBase);
+        for (const std::int32_t list : FSecond.ListSections) {
+            Use(list, {TRole::None, 0, 0, 0, -1, true});
+        }
+        for (const std::int32_t list : FSecond.OtherListSections) {
+            FUses[static_cast<std::size_t>(list)].SecondLevel = true; // reached by no read
+        }
         ReadLikeTheWindow();
         WalkLines();
         CheckSections();
+        for (const TGrammarFinding& finding : FSecond.Findings) {
+            Report(finding.Line,
+                   FindingIsError(finding.Code) ? TSeverity::Error : TSeverity::Warning,
+                   FindingCodeName(finding.Code), FindingMessage(finding));
+        }
         std::stable_sort(
             FFound.begin(), FFound.end(),
             [](const TDiagnostic& a, const TDiagnostic& b) { return a.Line < b.Line; });
@@ -249,6 +266,12 @@ private:
         }
         const TSectionNumbers numbers(FBase);
         for (const std::uint64_t kind : named) {
+            const auto second = std::find(FSecond.Kinds.begin(), FSecond.Kinds.end(), kind);
+            if (second != FSecond.Kinds.end()) {
+                Use(FSecond.KindSections[static_cast<std::size_t>(second - FSecond.Kinds.begin())],
+                    {TRole::Kind, static_cast<std::int32_t>(kind), 0, 0, -1, true});
+                continue;
+            }
             CheckKind(numbers, static_cast<std::int32_t>(kind));
         }
     }
@@ -549,6 +572,9 @@ private:
 
     void CheckKeyLine(const TCoolIni::TLine& line) {
         const std::string_view key = line.Class.Name;
+        if (FKeys.Use->SecondLevel && FKeys.Use->Role == TRole::None) {
+            return; // a list: its keys are tokens, blanks and all
+        }
         if (!key.empty() && IsTrimmedByte(key.back())) {
             Warning(line.Number, "blank-before-equals",
                     "the key " + Quoted(key) + " ends in a blank, which belongs to it: it is not " +
@@ -576,15 +602,16 @@ private:
             }
             return;
         }
-        const bool count = AnsiSameText(key, kCountKey);
+        const bool count = AnsiSameText(key, kCountKey) && !use.SecondLevel;
         const bool name = use.Role == TRole::Kind && AnsiSameText(key, kNameKey);
+        const bool level = use.Role == TRole::Config && AnsiSameText(key, "Level");
         if (!FirstNamed(FKeys, key)) {
             Warning(line.Number, "duplicate-key",
                     "the key " + Quoted(key) + " of " + SectionLabel(line.Section) +
                         " is there already; a read finds the first");
         } else if (name) {
             CheckText(line, {line.Section, 0});
-        } else if (!count) {
+        } else if (!count && !level && !use.SecondLevel) {
             Warning(line.Number, "unused-key",
                     "the key " + Quoted(key) + " of " + SectionLabel(line.Section) +
                         " is never read");
@@ -614,8 +641,11 @@ private:
             EnterSection(line.Section);
             break;
         case TLineKind::Dropped:
-            Warning(line.Number, "stray-line",
-                    "the line is no section header and holds no \"=\": it is ignored");
+            // A line that starts like a comment is one; any other is likely a slip.
+            if (line.Class.Trimmed.front() != ';' && line.Class.Trimmed.front() != '#') {
+                Warning(line.Number, "stray-line",
+                        "the line is no section header and holds no \"=\": it is ignored");
+            }
             break;
         case TLineKind::Key:
             if (line.Section < 0) {
@@ -836,6 +866,7 @@ private:
     }
 
     TCoolIni& FBase;
+    TSecondLevelCheck FSecond;
     std::vector<TSectionUse> FUses;
     // The sections some read reaches.
     std::vector<bool> FReached;

@@ -4,10 +4,13 @@
 #include "uBaseCheck.h"
 #include "uClasses.h"
 #include "uCodePage.h"
+#include "uFindingText.h"
+#include "uKindRule.h"
 #include "uPhraseCount.h"
 #include "uPhrases.h"
 #include "uRandom.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -319,6 +322,15 @@ private:
         return FUtf8 ? TextAsUtf8(bytes) : Cp1251ToUtf8(bytes);
     }
 
+    // A finding of a kind with its line: a kind too complex to count is at its Phrase=.
+    TGrammarFinding Located(TGrammarFinding finding, const TKindRule& rule) const {
+        if (finding.Line == 0 && rule.Grammar() != nullptr) {
+            finding.Line =
+                FBase.KeyLineNumber(rule.Grammar()->Section(), rule.Grammar()->PhraseKey());
+        }
+        return finding;
+    }
+
     // The kind a --kind value names in the catalogue; 0, reported, when none.
     std::int32_t FindKind(const TCatalogue& catalogue) {
         const auto kinds = static_cast<std::uint64_t>(catalogue.Names.size());
@@ -351,22 +363,24 @@ private:
 
     int Kinds() {
         const TCatalogue catalogue = ReadCatalogue(FBase);
-        const TSectionNumbers numbers(FBase);
+        TBaseRules rules(FBase);
         std::string text;
         for (std::size_t i = 0; i < catalogue.Names.size(); ++i) {
             const auto kind = static_cast<std::int32_t>(i + 1);
-            const TKindPlan plan = PlanKind(FBase, numbers, kind);
+            const TKindRule rule = rules.Kind(kind);
+            const TKindCount count = CountKind(rule);
             text += std::to_string(kind) + "\t" + Cell(Utf8(catalogue.Names[i])) + "\t" +
-                    std::to_string(plan.SlotCount()) + "\t" +
-                    CountPhrases(plan).Phrases.ToDecimal() + "\n";
+                    std::to_string(rule.Slots()) + "\t" +
+                    (count.Counted ? count.Phrases.ToDecimal() : "-") + "\n";
         }
         return Put(text) ? kExitOk : kExitWriteFailed;
     }
 
     int Stats() {
         const TCatalogue catalogue = ReadCatalogue(FBase);
-        const TSectionNumbers numbers(FBase);
+        TBaseRules rules(FBase);
         const bool json = (FOptions.Given & kJsonOption) != 0;
+        bool uncounted = false;
         std::string text = json ? "{\"kinds\": ["
                                 : "kind\tname\tslots\tphrases\trepeat after\t"
                                   "smallest slot\n";
@@ -374,17 +388,24 @@ private:
         std::int64_t slots = 0;
         for (std::size_t i = 0; i < catalogue.Names.size(); ++i) {
             const auto kind = static_cast<std::int32_t>(i + 1);
-            const TKindPlan plan = PlanKind(FBase, numbers, kind);
-            const TPhraseCount count = CountPhrases(plan);
+            const TKindRule rule = rules.Kind(kind);
+            const TKindCount count = CountKind(rule);
             total.Add(count.Phrases);
-            slots += std::max(plan.SlotCount(), 0);
+            slots += std::max(rule.Slots(), 0);
             const std::string name = Utf8(catalogue.Names[i]);
-            const std::string phrases = count.Phrases.ToDecimal();
-            const std::string repeat = RepeatLikelyAfter(count.Phrases);
+            // A kind refused or too complex has no figure: said on standard error.
+            const std::string phrases = count.Counted ? count.Phrases.ToDecimal()
+                                        : json        ? "null"
+                                                      : "-";
+            const std::string repeat = count.Counted ? count.RepeatAfter : json ? "null" : "-";
+            if (!count.Counted) {
+                uncounted = true;
+                Say(FindingReport(FFile, Located(count.Problem, rule)));
+            }
             if (json) {
                 text += std::string(i == 0 ? "" : ",") + "\n  {\"kind\": " + std::to_string(kind) +
                         ", \"name\": " + Json(name) +
-                        ", \"slots\": " + std::to_string(plan.SlotCount()) +
+                        ", \"slots\": " + std::to_string(rule.Slots()) +
                         ", \"phrases\": " + phrases + ", \"repeatAfter\": " + repeat +
                         ", \"smallestSlot\": " +
                         (count.SmallestSlot == 0
@@ -394,7 +415,7 @@ private:
                         "}";
             } else {
                 text += std::to_string(kind) + "\t" + Cell(name) + "\t" +
-                        std::to_string(plan.SlotCount()) + "\t" + phrases + "\t" + repeat + "\t" +
+                        std::to_string(rule.Slots()) + "\t" + phrases + "\t" + repeat + "\t" +
                         (count.SmallestSlot == 0 ? std::string("-")
                                                  : std::to_string(count.SmallestSlot) + " (" +
                                                        std::to_string(count.SmallestTexts) + ")") +
@@ -411,7 +432,10 @@ private:
             text += "total\t" + kinds + " kinds\t" + std::to_string(slots) + "\t" +
                     total.ToDecimal() + "\t\t\n";
         }
-        return Put(text) ? kExitOk : kExitWriteFailed;
+        if (!Put(text)) {
+            return kExitWriteFailed;
+        }
+        return uncounted ? kExitErrors : kExitOk;
     }
 
     int Check() {
@@ -437,6 +461,16 @@ private:
         if (!Put(text)) {
             return kExitWriteFailed;
         }
+        // The level, and how many of each, after the findings and away from them: standard
+        // output stays the findings alone.
+        const std::size_t errorCount = static_cast<std::size_t>(
+            std::count_if(found.begin(), found.end(),
+                          [](const TDiagnostic& d) { return d.Severity == TSeverity::Error; }));
+        const std::size_t warningCount = found.size() - errorCount;
+        Say(TextAsUtf8(FFile) + ": level " +
+            (ReadBaseLevel(FBase).Level == TBaseLevel::Two ? "2" : "1") + ", " +
+            std::to_string(errorCount) + (errorCount == 1 ? " error, " : " errors, ") +
+            std::to_string(warningCount) + (warningCount == 1 ? " warning" : " warnings"));
         return errors ? kExitErrors : found.empty() ? kExitOk : kExitWarnings;
     }
 
@@ -446,7 +480,11 @@ private:
         if (kind == 0) {
             return kExitUsage;
         }
-        TKindPlan plan = PlanKind(FBase, kind);
+        TKindRule plan = ReadKindRule(FBase, kind);
+        if (const TGrammarFinding* refusal = plan.Refusal()) {
+            Say(FindingReport(FFile, *refusal));
+            return kExitNoBase;
+        }
         const bool raw = (FOptions.Given & kRawOption) != 0;
         if (!raw && !FUtf8) {
             plan.ConvertTexts(&Cp1251ToUtf8);
@@ -465,9 +503,9 @@ private:
         return MakeMany(plan, random, lineEnd);
     }
 
-    int MakeMany(const TKindPlan& plan, TRandomSource& random, std::string_view lineEnd) {
+    int MakeMany(const TKindRule& plan, TRandomSource& random, std::string_view lineEnd) {
         constexpr std::size_t kFlushAt = std::size_t{1} << 20;
-        std::string buffer(kFlushAt + plan.MaxPhraseLength() + TKindPlan::kWriteSlack + 2, '\0');
+        std::string buffer(kFlushAt + plan.MaxPhraseLength() + TKindRule::kWriteSlack + 2, '\0');
         char* const start = buffer.data();
         char* const flushAt = start + kFlushAt;
         char* at = start;
@@ -490,16 +528,18 @@ private:
     // No phrase twice: the phrases of the presses with the repeats left out, while that
     // finds new ones quickly; when it does not and the kind makes few enough phrases to
     // list them all, the rest in order; so it never searches long.
-    int MakeUnique(const TKindPlan& plan, std::int32_t kind, TRandomSource& random,
+    int MakeUnique(const TKindRule& plan, std::int32_t kind, TRandomSource& random,
                    std::string_view lineEnd) {
         const std::uint64_t wanted = FOptions.Count;
-        const TBigCount phrases = CountPhrases(plan).Phrases;
+        const TKindCount count = CountKind(plan);
+        const TBigCount phrases = count.Phrases;
         // Listing every phrase costs what printing them costs, when there are not many
         // more of them than asked for.
         const std::uint64_t listable =
             wanted > (std::numeric_limits<std::uint64_t>::max() - 65536) / 4 ? wanted
                                                                              : 4 * wanted + 65536;
-        const bool canList = phrases <= TBigCount(listable);
+        // Level-2 phrases are listed by no order: they are only drawn.
+        const bool canList = plan.Plan() != nullptr && phrases <= TBigCount(listable);
         // Tries enough for the wanted phrases, with room to spare, unless there are fewer.
         std::uint64_t tries = wanted > std::numeric_limits<std::uint64_t>::max() / 4
                                   ? std::numeric_limits<std::uint64_t>::max()
@@ -522,7 +562,7 @@ private:
         };
         std::uint64_t tried = 0;
         for (; tried < tries && seen.size() < wanted; ++tried) {
-            take(MakePhrase(plan, random));
+            take(plan.MakePhrase(random));
             if (text.size() >= (std::size_t{1} << 20)) {
                 if (!Put(text)) {
                     return kExitWriteFailed;
@@ -531,7 +571,7 @@ private:
             }
         }
         if (seen.size() < wanted && canList) {
-            ListAll(plan, [&](std::string phrase) {
+            ListAll(*plan.Plan(), [&](std::string phrase) {
                 take(std::move(phrase));
                 return seen.size() < wanted;
             });
@@ -539,13 +579,14 @@ private:
         if (!Put(text)) {
             return kExitWriteFailed;
         }
+        const bool all = canList || (count.Counted && TBigCount(seen.size()) == phrases);
         if (seen.size() < wanted) {
-            Say(canList ? "kind " + std::to_string(kind) + " makes only " +
-                              std::to_string(seen.size()) +
-                              " different phrases; all of them are printed"
-                        : "kind " + std::to_string(kind) +
-                              " repeats its phrases too often: " + std::to_string(seen.size()) +
-                              " different ones in " + std::to_string(tried) + " tries are printed");
+            Say(all ? "kind " + std::to_string(kind) + " makes only " +
+                          std::to_string(seen.size()) +
+                          " different phrases; all of them are printed"
+                    : "kind " + std::to_string(kind) +
+                          " repeats its phrases too often: " + std::to_string(seen.size()) +
+                          " different ones in " + std::to_string(tried) + " tries are printed");
             return kExitExhausted;
         }
         return kExitOk;

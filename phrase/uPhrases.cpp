@@ -1,6 +1,7 @@
 #include "uPhrases.h"
 
 #include "Utcoolini.h"
+#include "uKindRule.h"
 
 #include <algorithm>
 #include <charconv>
@@ -357,5 +358,5 @@ std::string MakePhrase(const std::string& baseFile, std::int32_t kind, TRandomSo
 }
 
 std::string MakePhrase(TCoolIni& ini, std::int32_t kind, TRandomSource& random) {
-    return MakePhrase(PlanKind(ini, kind), random);
+    return ReadKindRule(ini, kind).MakePhrase(random);
 }

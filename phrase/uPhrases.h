@@ -162,7 +162,8 @@ TKindPlan PlanKindShape(TCoolIni& base, const TSectionNumbers& numbers, std::int
 // draws once per slot whose count is not 0.
 std::string MakePhrase(const TKindPlan& plan, TRandomSource& random);
 
-// Makes one phrase of kind `kind` from a freshly opened base: the plan of the kind, then
-// one phrase by it. A missing or unreadable base gives the empty phrase and draws nothing.
+// Makes one phrase of kind `kind` from a freshly opened base: the kind's rule (ReadKindRule:
+// its plan, or in a base of Level=2 its grammar), then one phrase by it. A missing or
+// unreadable base, or a kind its grammar refuses, gives the empty phrase and draws nothing.
 std::string MakePhrase(TCoolIni& base, std::int32_t kind, TRandomSource& random);
 std::string MakePhrase(const std::string& baseFile, std::int32_t kind, TRandomSource& random);

@@ -95,6 +95,7 @@ TEST(CheckBase, FindsEachMistakeAtItsLine) {
         {"a line neither header nor key",
          kHead + "Count=2\n1=a\nnote\n2=b\n",
          {"9 warning stray-line"}},
+        {"comment lines", kHead + "Count=2\n1=a\n; note\n# note\n2=b\n", {}},
         {"a key above the first header", "x=1\n" + kClean, {"1 warning key-above-header"}},
         {"blanks that trimming takes",
          kHead + "Count=2\n1= a\n2=b\t\n",
@@ -136,6 +137,136 @@ TEST(CheckBase, FollowsTheCursorToTheSectionsTheWindowReads) {
     EXPECT_EQ(Findings(both),
               (std::vector<std::string>{"3 error no-slots", "11 warning duplicate-section",
                                         "14 warning unreached-section"}));
+}
+
+namespace {
+
+// A level-2 base of one kind; its Phrase= comes at line 6.
+const std::string kSecond = "[Config]\nCount=1\nLevel=2\n[1]\nname=One\n";
+
+// Lists [@l1] ... [@lN], each referring to the next, the last to none: N deep.
+std::string Chain(int lists) {
+    std::string text = "Phrase={l1}\n";
+    for (int i = 1; i <= lists; ++i) {
+        text += "[@l" + std::to_string(i) +
+                "]\n* = " + (i < lists ? "{l" + std::to_string(i + 1) + "}" : std::string("x")) +
+                "\n";
+    }
+    return text;
+}
+
+// Each list refers to the next twice: a phrase of 2^(N+1) - 1 choices.
+std::string Doubling(int lists) {
+    std::string text = "Phrase={l1}\n";
+    for (int i = 1; i <= lists; ++i) {
+        const std::string next = "{l" + std::to_string(i + 1) + "}";
+        text += "[@l" + std::to_string(i) + "]\n* = " + (i < lists ? next + next : "x") + "\n";
+    }
+    return text;
+}
+
+// Thirteen marks each set or not, then a list that tests them all: 2^13 states.
+std::string ManyStates() {
+    std::string phrase = "Phrase=";
+    std::string lists;
+    std::string limits;
+    for (int i = 1; i <= 13; ++i) {
+        const std::string n = std::to_string(i);
+        phrase += "{m" + n + "}";
+        lists += "[@m" + n + "]\n* +a" + n + " = a\n* = b\n";
+        limits += " ?a" + n;
+    }
+    return phrase + "{t}\n" + lists + "[@t]\n*" + limits + " = x\n* = y\n";
+}
+
+std::string Repeated(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) {
+        all += text;
+    }
+    return all;
+}
+
+std::string Numbered(const char* prefix, int count) {
+    std::string all;
+    for (int i = 1; i <= count; ++i) {
+        all += std::string(" ") + prefix + std::to_string(i);
+    }
+    return all;
+}
+
+} // namespace
+
+TEST(CheckBase, FindsEachSecondLevelMistakeAtItsLine) {
+    const std::vector<TCheckCase> cases = {
+        {"a clean base", kSecond + "Phrase={x}\n[@x]\n* = a\n", {}},
+        {"a level it does not know",
+         "[Config]\nCount=1\nLevel=two\n[1]\nname=One\nCount=1\n[1.1]\nCount=1\n1=a\n",
+         {"3 error unknown-level"}},
+        {"a list no section declares",
+         kSecond + "Phrase={y}\n[@x]\n* = a\n",
+         {"6 error unknown-list", "7 warning unreached-list"}},
+        {"a list that reaches itself",
+         kSecond + "Phrase={x}\n[@x]\n* = {y}\n[@y]\n* = {x}\n",
+         {"10 error list-cycle"}},
+        {"a reference not closed",
+         kSecond + "Phrase={x} {y\n[@x]\n* = a\n",
+         {"6 error bad-reference"}},
+        {"a form no list declares",
+         kSecond + "Phrase={x:pl}\n[@x]\n* = a\n",
+         {"6 error unknown-form"}},
+        {"a kind's form its list does not give",
+         kSecond + "Form=pl\nPhrase={x}{y}\n[@x]\nForms=m f\n* = a | b\n[@y]\nForms=pl\n* = c\n",
+         {"8 error form-not-given"}},
+        {"texts that do not match the forms",
+         kSecond + "Phrase={x}\n[@x]\nForms=m f\n* = a | b | c\n",
+         {"9 error form-count"}},
+        {"a form named twice",
+         kSecond + "Phrase={x}\n[@x]\nForms=m M\n* = a\n",
+         {"8 error duplicate-form"}},
+        {"weights that are no weights",
+         kSecond + "Phrase={x}\n[@x]\n* 0 = a\n* 1.234 = b\n* 20000 = c\n* 0.01 = d\n",
+         {"8 error bad-weight", "9 error bad-weight", "10 error bad-weight"}},
+        {"tokens that mean nothing",
+         kSecond + "Phrase={x}\n[@x]\nForms=m n\n* x = a\n* 1 2 = b\n* >m >n = c\n",
+         {"9 error bad-token", "10 error bad-token", "11 error bad-token"}},
+        {"names that are no names",
+         kSecond + "Phrase={x}\n[@x]\n* +a/b = a\n[@bad name]\n* = b\n",
+         {"8 error bad-name", "9 error bad-name"}},
+        {"limits nothing meets",
+         kSecond + "Phrase={x}\n[@x]\n* ?m = a\n* !n = b\n",
+         {"8 error limit-never-met", "9 warning limit-always-met"}},
+        {"a choice left with nothing to pick",
+         kSecond + "Phrase={x}{y}\n[@x]\n* +m = a\n* = b\n[@y]\n* !m = c\n",
+         {"10 error empty-choice"}},
+        {"a list without alternatives", kSecond + "Phrase={x}\n[@x]\n", {"7 error empty-choice"}},
+        {"a list no kind reaches",
+         kSecond + "Phrase={x}\n[@x]\n* = a\n[@y]\n* = {z}\n",
+         {"9 warning unreached-list", "10 error unknown-list"}},
+        {"a list declared twice",
+         kSecond + "Phrase={x}\n[@x]\n* = a\n[@X]\n* = b\n",
+         {"9 warning duplicate-section"}},
+        {"keys no rule reads",
+         kSecond + "Phrase={x}\nCount=2\n[@x]\nbogus=1\n* = a\n",
+         {"7 warning unused-key", "9 warning unused-key"}},
+        {"references 32 deep", kSecond + Chain(32), {}},
+        {"references 33 deep", kSecond + Chain(33), {"70 error too-deep"}},
+        {"a phrase of 1023 choices", kSecond + Doubling(10), {}},
+        {"a phrase of 2^30 - 1 choices", kSecond + Doubling(30), {"6 error too-many-choices"}},
+        {"more marks than a kind may reach",
+         kSecond + "Phrase={x}\n[@x]\n*" + Numbered("+m", 257) + " = a\n",
+         {"8 error too-many-marks"}},
+        {"more forms than a kind may reach",
+         kSecond + "Phrase={x}\n[@x]\nForms=" + Numbered("f", 65) + "\n* = a\n",
+         {"8 error too-many-forms"}},
+        {"weights past their sum's limit",
+         kSecond + "Phrase={x}\n[@x]\n" + Repeated("* 10000 = a\n", 2148),
+         {"7 error weights-too-large"}},
+        {"too many states to count", kSecond + ManyStates(), {"6 error too-complex"}},
+    };
+    for (const TCheckCase& c : cases) {
+        EXPECT_EQ(Findings(c.Base), c.Expected) << c.Name;
+    }
 }
 
 TEST(CheckBase, NamesTheMistakeAndItsTexts) {

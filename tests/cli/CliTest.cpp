@@ -35,6 +35,23 @@ const std::string kCp1251Base =
     "3=\xB8\xE6\r\n"
     "[2.2]\r\nCount=2\r\n1=\" \xF1\xEF\xE8\xF2\"\r\n2=\" \xE5\xF1\xF2\"\r\n";
 
+// Three level-2 kinds over shared lists: forms, a switch, nesting, marks and weights.
+const std::string kSecondLevelBase = "[Config]\nCount=3\nLevel=2\n"
+                                     "[1]\nname=Him\nForm=m\nPhrase={greet} {adj} {noun}{end}\n"
+                                     "[2]\nname=Her\nForm=f\nPhrase={greet} {adj} {noun}{end}\n"
+                                     "[3]\nname=Rumour\nPhrase=They say {when} {who:f} {deed}.\n"
+                                     "[@greet]\nForms=m f\n* = You | You, madam,\n"
+                                     "[@adj]\nForms=m f\n* = green | greenf\n"
+                                     "* 2.5 = wooden | woodenf\n* = {size} old | {size} oldf\n"
+                                     "[@size]\nForms=m f\n* = big | bigf\n* = small | smallf\n"
+                                     "[@noun]\nForms=m f\n* = boot | pan\n* 0.3 >f = stump {adj}\n"
+                                     "[@end]\n* = !\n* 0.25 = , phew!\n"
+                                     "[@who]\nForms=m f\n* = {adj} {noun}\n"
+                                     "[@when]\n* +morning = this morning\n* +night = at night\n"
+                                     "* = yesterday\n"
+                                     "[@deed]\n* !morning = guarded a pan all night\n"
+                                     "* !night = overslept breakfast\n* = dropped the toast\n";
+
 class CliTest : public testing::Test {
 protected:
     TResult Run(std::vector<std::string> arguments) const {
@@ -70,22 +87,55 @@ protected:
 // phrases of N presses of kind K after seeding with S, the window's press being a fresh
 // store and MakePhrase, each press drawing on from the one before.
 TEST_F(CliTest, SeededPhrasesAreThePressesOfTheWindow) {
-    for (const std::uint32_t seed : {0u, 1u, 20061990u, 4294967295u}) {
-        for (const std::int32_t kind : {1, 2}) {
-            const TResult run = Run({"make", "--base", FBase, "--kind", std::to_string(kind),
-                                     "--count", "25", "--seed", std::to_string(seed)});
-            ASSERT_EQ(run.Code, 0) << run.Err;
-            EXPECT_EQ(run.Err, "") << "a given seed is not echoed";
-            TRandomSource random;
-            random.SeedRandom(seed);
-            std::vector<std::string> presses;
-            for (int press = 0; press < 25; ++press) {
-                TCoolIni base = OpenBase(FBase);
-                presses.push_back(Cp1251ToUtf8(MakePhrase(base, kind, random)));
+    const std::string secondLevel = FDir.Write("second.kvl", kSecondLevelBase);
+    for (const auto& [file, kinds] : {std::pair{FBase, 2}, std::pair{secondLevel, 3}}) {
+        for (const std::uint32_t seed : {0u, 1u, 20061990u, 4294967295u}) {
+            for (std::int32_t kind = 1; kind <= kinds; ++kind) {
+                const TResult run = Run({"make", "--base", file, "--kind", std::to_string(kind),
+                                         "--count", "25", "--seed", std::to_string(seed)});
+                ASSERT_EQ(run.Code, 0) << run.Err;
+                EXPECT_EQ(run.Err, "") << "a given seed is not echoed";
+                TRandomSource random;
+                random.SeedRandom(seed);
+                std::vector<std::string> presses;
+                for (int press = 0; press < 25; ++press) {
+                    TCoolIni base = OpenBase(file);
+                    presses.push_back(Cp1251ToUtf8(MakePhrase(base, kind, random)));
+                }
+                EXPECT_EQ(Lines(run.Out), presses) << file << " seed " << seed << " kind " << kind;
             }
-            EXPECT_EQ(Lines(run.Out), presses) << "seed " << seed << " kind " << kind;
         }
     }
+}
+
+// A level-2 base through every command: check names its level, kinds its references, stats
+// its exact counts; a kind with a mistake is refused by make with its line.
+TEST_F(CliTest, SecondLevelBasesGoThroughEveryCommand) {
+    const std::string base = FDir.Write("second.kvl", kSecondLevelBase);
+    const TResult check = Run({"check", base});
+    EXPECT_EQ(check.Code, kExitOk) << check.Out;
+    EXPECT_EQ(check.Out, "");
+    EXPECT_EQ(check.Err, "kvirlan-cli: " + base + ": level 2, 0 errors, 0 warnings\n");
+    const TResult kinds = Run({"kinds", base});
+    ASSERT_EQ(kinds.Code, kExitOk) << kinds.Err;
+    const TResult stats = Run({"stats", "--json", base});
+    ASSERT_EQ(stats.Code, kExitOk) << stats.Err;
+    EXPECT_NE(kinds.Out.find("1\tHim\t4\t"), std::string::npos) << kinds.Out;
+    EXPECT_NE(kinds.Out.find("3\tRumour\t3\t"), std::string::npos) << kinds.Out;
+    EXPECT_NE(stats.Out.find("\"smallestSlot\": null"), std::string::npos) << stats.Out;
+
+    std::string mistaken = kSecondLevelBase;
+    mistaken.replace(mistaken.find("* 0.25 ="), 8, "* 0 =");
+    const std::string broken = FDir.Write("broken.kvl", mistaken);
+    const TResult make = Run({"make", broken, "--seed", "1"});
+    EXPECT_EQ(make.Code, kExitNoBase);
+    EXPECT_EQ(make.Out, "");
+    EXPECT_EQ(make.Err, "kvirlan-cli: " + broken +
+                            ":33: error: the weight \"0\" is no number from 0.01 to 10000 with at "
+                            "most two decimals [bad-weight]\n");
+    const TResult refused = Run({"stats", broken});
+    EXPECT_EQ(refused.Code, kExitErrors);
+    EXPECT_NE(refused.Out.find("1\tHim\t4\t-\t-\t-\n"), std::string::npos) << refused.Out;
 }
 
 TEST_F(CliTest, WithoutASeedTheClockSeedsAndTheSeedReplaysTheRun) {
@@ -185,6 +235,7 @@ TEST_F(CliTest, CheckReportsInTheCompilersFormatAndAsJson) {
                                                         "Count=1\n[1.1]\nCount=3\n1=a\n2=b \n");
     const TResult text = Run({"check", base});
     EXPECT_EQ(text.Code, kExitErrors);
+    EXPECT_EQ(text.Err, "kvirlan-cli: " + base + ": level 1, 1 error, 1 warning\n");
     EXPECT_EQ(text.Out, base +
                             ":7: error: slot [1.1] has no alternative 3 of 3: a draw of it "
                             "adds nothing [alternative-missing]\n" +

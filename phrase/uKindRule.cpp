@@ -1,0 +1,102 @@
+#include "uKindRule.h"
+
+#include <algorithm>
+
+const TGrammarFinding* TKindRule::Refusal() const {
+    const TGrammar* grammar = Grammar();
+    return grammar != nullptr ? grammar->Refusal() : nullptr;
+}
+
+std::int32_t TKindRule::Slots() const {
+    if (const TKindPlan* plan = Plan()) {
+        return plan->SlotCount();
+    }
+    return static_cast<std::int32_t>(Grammar()->Slots());
+}
+
+std::size_t TKindRule::MaxPhraseLength() const {
+    if (const TKindPlan* plan = Plan()) {
+        return plan->MaxPhraseLength();
+    }
+    return Grammar()->Refused() ? 0 : Grammar()->MaxPhraseLength();
+}
+
+char* TKindRule::WritePhrase(TRandomSource& random, char* out) const {
+    if (const TKindPlan* plan = Plan()) {
+        return plan->WritePhrase(random, out);
+    }
+    return Grammar()->Refused() ? out : Grammar()->WritePhrase(random, out);
+}
+
+std::string TKindRule::MakePhrase(TRandomSource& random) const {
+    static_assert(TGrammar::kWriteSlack == kWriteSlack);
+    std::string phrase(MaxPhraseLength() + kWriteSlack, '\0');
+    phrase.resize(static_cast<std::size_t>(WritePhrase(random, phrase.data()) - phrase.data()));
+    return phrase;
+}
+
+void TKindRule::ConvertTexts(std::string (*convert)(std::string_view)) {
+    std::visit([&](auto& rule) { rule.ConvertTexts(convert); }, FRule);
+}
+
+TBaseRules::TBaseRules(TCoolIni& base) : FBase(base), FLevel(ReadBaseLevel(base)), FNumbers(base) {
+    if (FLevel.Level == TBaseLevel::Two) {
+        FLists = std::make_unique<TListLibrary>(base);
+    }
+}
+
+TBaseRules::TBaseRules(TCoolIni& base, std::int32_t kind)
+    : FBase(base), FLevel(ReadBaseLevel(base)), FNumbers(base, kind) {
+    if (FLevel.Level == TBaseLevel::Two) {
+        FLists = std::make_unique<TListLibrary>(base);
+    }
+}
+
+std::int32_t TBaseRules::GrammarSection(std::int32_t kind) {
+    if (!FLists) {
+        return -1;
+    }
+    // The section a press of the kind reads: the first of its name, as in level 1.
+    FBase.ResetCursor();
+    const TCoolIni::TFoundKey found = FBase.FindKey(std::to_string(kind), "Phrase");
+    FBase.ResetCursor();
+    return found.Index >= 0 ? found.Section : -1;
+}
+
+TKindRule TBaseRules::Kind(std::int32_t kind) {
+    if (const std::int32_t section = GrammarSection(kind); section >= 0) {
+        return TKindRule(BuildGrammar(*FLists, section, kind));
+    }
+    return TKindRule(PlanKind(FBase, FNumbers, kind));
+}
+
+TKindRule ReadKindRule(TCoolIni& base, std::int32_t kind) {
+    return TBaseRules(base, kind).Kind(kind);
+}
+
+TKindCount CountKind(const TKindRule& rule) {
+    TKindCount count;
+    if (const TKindPlan* plan = rule.Plan()) {
+        const TPhraseCount phrases = CountPhrases(*plan);
+        count.Phrases = phrases.Phrases;
+        count.SmallestSlot = phrases.SmallestSlot;
+        count.SmallestTexts = phrases.SmallestTexts;
+        count.RepeatAfter = RepeatLikelyAfter(count.Phrases);
+        return count;
+    }
+    const TGrammar& grammar = *rule.Grammar();
+    if (const TGrammarFinding* refusal = grammar.Refusal()) {
+        count.Counted = false;
+        count.Phrases = TBigCount();
+        count.Problem = *refusal;
+        return count;
+    }
+    const TGrammarCount counted = CountGrammar(grammar);
+    count.Counted = counted.Counted;
+    count.Phrases = counted.Phrases;
+    count.Problem = counted.Problem;
+    if (counted.Counted) {
+        count.RepeatAfter = RepeatLikelyAfter(counted.Phrases, counted.SumOfSquares);
+    }
+    return count;
+}
