@@ -9,6 +9,7 @@
 #include "TestFiles.h"
 #include "Utcoolini.h"
 #include "uBaseCheck.h"
+#include "uKindRule.h"
 #include "uPhrases.h"
 
 #include <benchmark/benchmark.h>
@@ -129,18 +130,18 @@ void BM_CatFloor(benchmark::State& state, TSink sink) {
     }
 }
 
-// The phrases alone, in this process: the plan once, a million phrases into a buffer.
+// The phrases alone, in this process: the kind's rule once, a million phrases into a buffer.
 void BM_MakeInProcess(benchmark::State& state) {
     TCoolIni base = OpenBase(kSampleBase);
-    const TKindPlan plan = PlanKind(base, 1);
-    std::string buffer(plan.MaxPhraseLength() + TKindPlan::kWriteSlack + 1, '\0');
+    const TKindRule rule = ReadKindRule(base, 1);
+    std::string buffer(rule.MaxPhraseLength() + TKindRule::kWriteSlack + 1, '\0');
     for (auto _ : state) {
         TRandomSource random;
         random.SeedRandom(1);
         std::size_t bytes = 0;
         for (int i = 0; i < 1000000; ++i) {
             bytes +=
-                static_cast<std::size_t>(plan.WritePhrase(random, buffer.data()) - buffer.data()) +
+                static_cast<std::size_t>(rule.WritePhrase(random, buffer.data()) - buffer.data()) +
                 1;
         }
         benchmark::DoNotOptimize(bytes);
