@@ -101,6 +101,56 @@ std::string GenerateBase(const TBaseShape& shape, std::uint32_t seed) {
     return out;
 }
 
+std::string GenerateSecondLevelBase(const TBaseShape& shape, std::uint32_t seed) {
+    std::array<std::string, Words.size()> words;
+    for (std::size_t i = 0; i < Words.size(); ++i) {
+        words[i] = ToCp1251(Words[i]);
+    }
+    const std::string kindName = ToCp1251("Ругательство номер ");
+    TRandom random(seed);
+    std::string out;
+    AppendLine(out, "[Config]");
+    AppendLine(out, "Count=" + std::to_string(shape.Kinds));
+    AppendLine(out, "Level=2");
+    for (int k = 1; k <= shape.Kinds; ++k) {
+        const std::string kind = std::to_string(k);
+        AppendLine(out, "[" + kind + "]");
+        AppendLine(out, "name=" + kindName + kind);
+        std::string phrase = "Phrase=";
+        for (int s = 1; s <= shape.Slots; ++s) {
+            phrase += "{" + kind + "-" + std::to_string(s) + "}";
+        }
+        AppendLine(out, phrase);
+        for (int s = 1; s <= shape.Slots; ++s) {
+            AppendLine(out, "[@" + kind + "-" + std::to_string(s) + "]");
+            if (s == 4) {
+                AppendLine(out, "Forms=a b");
+            }
+            for (int a = 1; a <= shape.Alternatives; ++a) {
+                // The same draws of the generator as GenerateBase's, in the same order.
+                std::string text = words[random.Next(words.size())];
+                text += ' ' + words[random.Next(words.size())];
+                if (random.Next(2) == 0) {
+                    text += ' ' + words[random.Next(words.size())];
+                }
+                std::string value = random.Next(5) == 0 ? "\" " + text + " \"" : text;
+                std::string key = "*";
+                if (s == 1 && a % 2 == 0) {
+                    key += " +m";
+                } else if (s == 2 && a % 4 == 0) {
+                    key += " !m";
+                } else if (s == 3 && a % 3 == 0) {
+                    key += " 2";
+                } else if (s == 4) {
+                    value = text + " | " + text;
+                }
+                AppendLine(out, key + " = " + value);
+            }
+        }
+    }
+    return out;
+}
+
 std::string GenerateKindsBase(int kinds, TSectionOrder order) {
     std::string out;
     AppendLine(out, "[Config]");

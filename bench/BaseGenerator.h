@@ -23,6 +23,14 @@ inline constexpr TBaseShape HugeBase{1000, 10, 200};
 // and seed always give the same bytes.
 std::string GenerateBase(const TBaseShape& shape, std::uint32_t seed = 1);
 
+// GenerateBase's kinds in the second level, alternative for alternative the same texts:
+// [Config] Level=2; kind k's Phrase= refers to the lists [@k-1] ... [@k-S] in turn, with
+// nothing between, so that its phrases are as long as GenerateBase's. Its lists use what
+// the second level adds: in each kind the first list sets a mark with every other
+// alternative, the second forbids it on every fourth, the third weighs every third
+// alternative 2 and the fourth gives two forms (the same text in both).
+std::string GenerateSecondLevelBase(const TBaseShape& shape, std::uint32_t seed = 1);
+
 // The order in which a generated base lists its numbered sections.
 enum class TSectionOrder { Ascending, Descending };
 

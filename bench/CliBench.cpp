@@ -1,8 +1,9 @@
-// kvirlan-cli's goals, measured: "make --count 1000000 --seed 1" on the sample base
-// against cat writing the same bytes from a file (the floor), both run as programs with
-// their output going into a pipe that this benchmark drains and into a regular file; and
-// check on the 4.5 MB generated base against the store's load of it. Repetitions are
-// interleaved and the table at the end divides medians of the same run.
+// kvirlan-cli's goals, measured: "make --count 1000000 --seed 1" on the sample base and on
+// a generated level-2 base against cat writing the same bytes from a file (the floor), both
+// run as programs with their output going into a pipe that this benchmark drains and into a
+// regular file; a million phrases in-process of a level-2 kind against the level-1 kind of
+// the same size; and check on the 4.5 MB generated base against the store's load of it.
+// Repetitions are interleaved and the table at the end divides medians of the same run.
 
 #include "BaseGenerator.h"
 #include "BenchMain.h"
@@ -63,23 +64,37 @@ class TFiles {
 public:
     TFiles() {
         FLarge = FDirectory.Write("large.kvl", GenerateBase(LargeBase));
+        FFirst = FDirectory.Write("first.kvl", GenerateBase(SmallBase));
+        FSecond = FDirectory.Write("second.kvl", GenerateSecondLevelBase(SmallBase));
         FOutput = FDirectory.File("output.txt");
-        FSame = FDirectory.File("same-bytes.txt");
-        // The very bytes make writes, for cat to copy.
-        const int fd = ::open(FSame.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        Wait(Spawn({kCli, "make", "--count", kPhrases, "--seed", "1", "--base", kSampleBase}, fd));
-        ::close(fd);
+        FSame = SameBytes(kSampleBase, "same-bytes.txt");
+        FSecondSame = SameBytes(FSecond, "same-bytes-level2.txt");
     }
 
     const std::string& Large() const { return FLarge; }
+    const std::string& First() const { return FFirst; }
+    const std::string& Second() const { return FSecond; }
     const std::string& Output() const { return FOutput; }
     const std::string& Same() const { return FSame; }
+    const std::string& SecondSame() const { return FSecondSame; }
 
 private:
+    // The very bytes make writes of a base, for cat to copy.
+    std::string SameBytes(const std::string& base, const char* name) {
+        const std::string file = FDirectory.File(name);
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        Wait(Spawn({kCli, "make", "--count", kPhrases, "--seed", "1", "--base", base}, fd));
+        ::close(fd);
+        return file;
+    }
+
     TTempDir FDirectory;
     std::string FLarge;
+    std::string FFirst;
+    std::string FSecond;
     std::string FOutput;
     std::string FSame;
+    std::string FSecondSame;
 };
 
 const TFiles& Files() {
@@ -111,19 +126,18 @@ bool RunInto(const std::vector<std::string>& command, TSink sink) {
     return Wait(pid) == 0;
 }
 
-void BM_Make(benchmark::State& state, TSink sink) {
+void BM_Make(benchmark::State& state, TSink sink, const std::string& base) {
     for (auto _ : state) {
-        if (!RunInto({kCli, "make", "--count", kPhrases, "--seed", "1", "--base", kSampleBase},
-                     sink)) {
+        if (!RunInto({kCli, "make", "--count", kPhrases, "--seed", "1", "--base", base}, sink)) {
             state.SkipWithError("kvirlan-cli make failed");
             return;
         }
     }
 }
 
-void BM_CatFloor(benchmark::State& state, TSink sink) {
+void BM_CatFloor(benchmark::State& state, TSink sink, const std::string& same) {
     for (auto _ : state) {
-        if (!RunInto({"/bin/cat", Files().Same()}, sink)) {
+        if (!RunInto({"/bin/cat", same}, sink)) {
             state.SkipWithError("cat failed");
             return;
         }
@@ -131,17 +145,17 @@ void BM_CatFloor(benchmark::State& state, TSink sink) {
 }
 
 // The phrases alone, in this process: the kind's rule once, a million phrases into a buffer.
-void BM_MakeInProcess(benchmark::State& state) {
-    TCoolIni base = OpenBase(kSampleBase);
-    const TKindRule rule = ReadKindRule(base, 1);
-    std::string buffer(rule.MaxPhraseLength() + TKindRule::kWriteSlack + 1, '\0');
+void BM_MakeInProcess(benchmark::State& state, const std::string& file) {
+    TCoolIni base = OpenBase(file);
+    const TKindRule plan = ReadKindRule(base, 1);
+    std::string buffer(plan.MaxPhraseLength() + TKindRule::kWriteSlack + 1, '\0');
     for (auto _ : state) {
         TRandomSource random;
         random.SeedRandom(1);
         std::size_t bytes = 0;
         for (int i = 0; i < 1000000; ++i) {
             bytes +=
-                static_cast<std::size_t>(rule.WritePhrase(random, buffer.data()) - buffer.data()) +
+                static_cast<std::size_t>(plan.WritePhrase(random, buffer.data()) - buffer.data()) +
                 1;
         }
         benchmark::DoNotOptimize(bytes);
@@ -179,19 +193,30 @@ public:
         std::fflush(out);
         std::fprintf(out, "\nMedians of the wall time of %d interleaved repetitions.\n\n",
                      kRepetitions);
-        for (const char* sink : {"pipe", "file"}) {
-            const double make = Median(std::string("BM_Make/") + sink);
-            const double floor = Median(std::string("BM_CatFloor/") + sink);
-            std::fprintf(out,
-                         "make 1000000 into a %-4s  %8.1f ms, cat %8.1f ms: %.2fx (goal <= 2x)\n",
-                         sink, make, floor, floor > 0 ? make / floor : 0.0);
+        for (const char* base : {"sample", "level2"}) {
+            for (const char* sink : {"pipe", "file"}) {
+                const std::string name = std::string(base) + "/" + sink;
+                const double make = Median("BM_Make/" + name);
+                const double floor = Median("BM_CatFloor/" + name);
+                std::fprintf(out,
+                             "make 1000000 (%-6s) into a %-4s  %8.1f ms, cat %8.1f ms: %.2fx "
+                             "(goal <= 2x)\n",
+                             base, sink, make, floor, floor > 0 ? make / floor : 0.0);
+            }
         }
         const double check = Median("BM_Check");
         const double load = Median("BM_StoreLoad");
         std::fprintf(out,
                      "check of the 4.5 MB base   %8.2f ms, load %8.2f ms: %.2fx (goal <= 3x)\n",
                      check, load, load > 0 ? check / load : 0.0);
-        std::fprintf(out, "1000000 phrases in-process %8.1f ms\n", Median("BM_MakeInProcess"));
+        std::fprintf(out, "1000000 phrases in-process %8.1f ms (sample base)\n",
+                     Median("BM_MakeInProcess/sample"));
+        const double first = Median("BM_MakeInProcess/level1");
+        const double second = Median("BM_MakeInProcess/level2");
+        std::fprintf(out,
+                     "1000000 phrases in-process, generated kind: level 1 %8.1f ms, level 2 "
+                     "%8.1f ms: %.2fx\n",
+                     first, second, first > 0 ? second / first : 0.0);
     }
 
 private:
@@ -210,14 +235,24 @@ void Register() {
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     };
-    for (const auto& [name, sink] :
-         {std::pair{"pipe", TSink::Pipe}, std::pair{"file", TSink::File}}) {
-        timed(
-            benchmark::RegisterBenchmark((std::string("BM_Make/") + name).c_str(), BM_Make, sink));
-        timed(benchmark::RegisterBenchmark((std::string("BM_CatFloor/") + name).c_str(),
-                                           BM_CatFloor, sink));
+    const std::pair<std::string, std::string> bases[] = {{"sample", kSampleBase},
+                                                         {"level2", Files().Second()}};
+    for (const auto& [base, file] : bases) {
+        const std::string same = base == "sample" ? Files().Same() : Files().SecondSame();
+        for (const auto& [name, sink] :
+             {std::pair{"pipe", TSink::Pipe}, std::pair{"file", TSink::File}}) {
+            timed(benchmark::RegisterBenchmark(("BM_Make/" + base + "/" + name).c_str(), BM_Make,
+                                               sink, file));
+            timed(benchmark::RegisterBenchmark(("BM_CatFloor/" + base + "/" + name).c_str(),
+                                               BM_CatFloor, sink, same));
+        }
     }
-    timed(benchmark::RegisterBenchmark("BM_MakeInProcess", BM_MakeInProcess));
+    timed(benchmark::RegisterBenchmark("BM_MakeInProcess/sample", BM_MakeInProcess,
+                                       std::string(kSampleBase)));
+    timed(
+        benchmark::RegisterBenchmark("BM_MakeInProcess/level1", BM_MakeInProcess, Files().First()));
+    timed(benchmark::RegisterBenchmark("BM_MakeInProcess/level2", BM_MakeInProcess,
+                                       Files().Second()));
     timed(benchmark::RegisterBenchmark("BM_StoreLoad", BM_StoreLoad)->MinTime(0.05));
     timed(benchmark::RegisterBenchmark("BM_Check", BM_Check)->MinTime(0.05));
 }

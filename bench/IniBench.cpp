@@ -46,6 +46,8 @@ public:
     TBases() {
         Add("small", GenerateBase(SmallBase));
         Add("large", GenerateBase(LargeBase));
+        Add("small_level2", GenerateSecondLevelBase(SmallBase));
+        Add("large_level2", GenerateSecondLevelBase(LargeBase));
         Add("huge", GenerateBase(HugeBase));
         Add("large_lone_cr", GenerateBaseWithLoneCr(LargeBase));
         Add("huge_lone_cr", GenerateBaseWithLoneCr(HugeBase));
@@ -228,6 +230,13 @@ public:
                       Ratio("BM_Press/" + std::string(base),
                             Median("BM_LoadFloor/" + std::string(base)))});
         }
+        out << "\na press of a level-2 kind, ms and as a ratio to the level-1 kind of the same "
+               "size (goal <= 1.5x):\n";
+        for (const char* base : {"small", "large"}) {
+            const std::string second = std::string("BM_Press/") + base + "_level2";
+            Row(out, {base, Fixed(Median(second), 3),
+                      Ratio(second, Median("BM_Press/" + std::string(base)))});
+        }
         out << "\nsections in descending order, ms and as a ratio to ascending:\n";
         Row(out, {"catalogue of " + std::to_string(kManyKinds) + " kinds",
                   Fixed(Median("BM_Catalogue/kinds_descending"), 3),
@@ -287,8 +296,13 @@ void Register() {
         timed(benchmark::RegisterBenchmark(("BM_LoadInih/" + name).c_str(), BM_LoadInih, name));
     }
     const std::pair<const char*, std::int32_t> presses[] = {
-        {"small", SmallBase.Kinds}, {"large", LargeBase.Kinds / 2}, {"huge", HugeBase.Kinds / 2},
-        {"slots_ascending", 1},     {"slots_descending", 1},
+        {"small", SmallBase.Kinds},
+        {"large", LargeBase.Kinds / 2},
+        {"huge", HugeBase.Kinds / 2},
+        {"small_level2", SmallBase.Kinds},
+        {"large_level2", LargeBase.Kinds / 2},
+        {"slots_ascending", 1},
+        {"slots_descending", 1},
     };
     for (const auto& [base, kind] : presses) {
         timed(benchmark::RegisterBenchmark(("BM_Press/" + std::string(base)).c_str(), BM_Press,

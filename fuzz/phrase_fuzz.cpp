@@ -1,11 +1,16 @@
 // Feeds arbitrary bytes to the phrase layer as a dictionary base: the catalogue, then
 // one press of each of several kinds from one seeded source, each checked against the
-// rule's literal loops (tests/support/LiteralPhrase.h), and the same kinds planned as
-// the command line plans a whole base. The file is read once for the program's side and
-// once for the literal side; each press puts the cursor back, which reads as a fresh store.
+// rule's literal loops (tests/support/LiteralPhrase.h, and LiteralGrammar.h for a level-2
+// kind), and the same kinds planned as the command line plans a whole base; a level-2 base
+// is also counted and checked, which must end within their bounds. The file is read once
+// for the program's side and once for the literal side; each press puts the cursor back,
+// which reads as a fresh store.
 #include "FuzzSupport.h"
+#include "LiteralGrammar.h"
 #include "LiteralPhrase.h"
 #include "StoreOpener.h"
+#include "uGrammarCheck.h"
+#include "uKindRule.h"
 #include "uPhrases.h"
 
 #include <algorithm>
@@ -33,6 +38,26 @@ void CheckCatalogue(TCoolIni& literalBase, const TCatalogue& catalogue) {
     Require(std::equal(literal.begin(), literal.end(), catalogue.Names.begin()));
 }
 
+// A press of a level-2 kind: nothing at all when refused; else the literal rule's phrase,
+// draw for draw, within the longest phrase the grammar claims, and a count.
+void CheckGrammarPress(TCoolIni& base, TCoolIni& literalBase, std::int32_t kind,
+                       TRandomSource& random) {
+    base.ResetCursor();
+    const TKindRule rule = ReadKindRule(base, kind);
+    TRandomSource literal = random;
+    base.ResetCursor();
+    const std::string phrase = MakePhrase(base, kind, random);
+    if (rule.Refusal() != nullptr) {
+        Require(phrase.empty() && random.State() == literal.State());
+        return;
+    }
+    Require(phrase.size() <= rule.MaxPhraseLength());
+    Require(LiteralGrammarPhrase(literalBase, kind, literal) == phrase);
+    Require(literal.State() == random.State());
+    const TKindCount count = CountKind(rule);
+    Require(!count.Counted || count.Phrases >= TBigCount(1));
+}
+
 // Presses kinds -1, 0, the first kinds of the catalogue and the one after its last.
 void CheckPresses(TCoolIni& base, TCoolIni& literalBase, std::int32_t entries) {
     std::vector<std::int32_t> kinds = {-1, 0};
@@ -46,6 +71,11 @@ void CheckPresses(TCoolIni& base, TCoolIni& literalBase, std::int32_t entries) {
     random.SeedRandom(kLargestDrawSeed);
     const TSectionNumbers numbers(base);
     for (const std::int32_t kind : kinds) {
+        base.ResetCursor();
+        if (ReadKindRule(base, kind).Grammar() != nullptr) {
+            CheckGrammarPress(base, literalBase, kind, random);
+            continue;
+        }
         TRandomSource literal = random;
         TRandomSource planned = random;
         base.ResetCursor();
@@ -76,5 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TCatalogue catalogue = ReadCatalogue(store);
     CheckCatalogue(literalStore, catalogue);
     CheckPresses(store, literalStore, static_cast<std::int32_t>(catalogue.Names.size()));
+    const TSecondLevelCheck second = CheckSecondLevel(store);
+    Require(std::is_sorted(
+        second.Findings.begin(), second.Findings.end(),
+        [](const TGrammarFinding& a, const TGrammarFinding& b) { return a.Line < b.Line; }));
     return 0;
 }

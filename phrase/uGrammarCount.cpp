@@ -81,6 +81,16 @@ public:
     }
 
 private:
+    // What a product of two counts costs, in steps: one while either fits in 64 bits, and
+    // as many as the 32-bit pieces it multiplies beyond that, so that a base whose counts
+    // grow to thousands of digits is bounded by the same budget.
+    static std::uint64_t ProductCost(const TBigCount& a, const TBigCount& b) {
+        if (a.ToUint64() || b.ToUint64()) {
+            return 1;
+        }
+        return static_cast<std::uint64_t>((a.Log2() / 32 + 1) * (b.Log2() / 32 + 1));
+    }
+
     void Step(std::uint64_t steps) {
         FSteps += steps;
         if (FSteps > kMaxCountSteps) {
@@ -101,8 +111,8 @@ private:
                     in.Form = ref.Form;
                 }
                 const std::size_t result = Choose(ref.List, in);
-                Step(FResults[result].size());
                 for (const TOutcome& after : FResults[result]) {
+                    Step(ProductCost(before.Count, after.Count));
                     TState out = after.State;
                     if (ref.Form >= 0) {
                         out.Form = before.State.Form; // {name:form} ends its switches
@@ -199,28 +209,10 @@ private:
 
 } // namespace
 
-TBigCount Product(const TBigCount& a, const TBigCount& b) {
-    const std::optional<std::uint64_t> x = a.ToUint64();
-    const std::optional<std::uint64_t> y = b.ToUint64();
-    if (x && y) {
-        // The 128-bit product from 32-bit halves.
-        const std::uint64_t xl = *x & 0xFFFFFFFFu, xh = *x >> 32;
-        const std::uint64_t yl = *y & 0xFFFFFFFFu, yh = *y >> 32;
-        const std::uint64_t ll = xl * yl, lh = xl * yh, hl = xh * yl, hh = xh * yh;
-        const std::uint64_t middle = (ll >> 32) + (lh & 0xFFFFFFFFu) + (hl & 0xFFFFFFFFu);
-        const std::uint64_t low = (middle << 32) | (ll & 0xFFFFFFFFu);
-        const std::uint64_t high = hh + (lh >> 32) + (hl >> 32) + (middle >> 32);
-        if (high == 0) {
-            return TBigCount(low);
-        }
-        TBigCount product(high);
-        for (int i = 0; i < 4; ++i) {
-            product.Multiply(0x10000u);
-        }
-        product.Add(TBigCount(low));
-        return product;
-    }
-    // Nine decimal digits of b at a time, from the highest.
+namespace {
+
+// a times b, both beyond 64 bits: nine decimal digits of b at a time, from the highest.
+TBigCount ProductOfLarge(const TBigCount& a, const TBigCount& b) {
     const std::string digits = b.ToDecimal();
     TBigCount product;
     std::size_t from = 0;
@@ -233,6 +225,44 @@ TBigCount Product(const TBigCount& a, const TBigCount& b) {
         from += take;
         take = 9;
     }
+    return product;
+}
+
+} // namespace
+
+TBigCount Product(const TBigCount& a, const TBigCount& b) {
+    const std::optional<std::uint64_t> x = a.ToUint64();
+    const std::optional<std::uint64_t> y = b.ToUint64();
+    if (!x && !y) {
+        return ProductOfLarge(a, b);
+    }
+    if (!x || !y) {
+        // A large count by one of 64 bits: by its two halves.
+        TBigCount product = x ? b : a;
+        const std::uint64_t small = x ? *x : *y;
+        TBigCount low = product;
+        low.Multiply(static_cast<std::uint32_t>(small));
+        product.Multiply(static_cast<std::uint32_t>(small >> 32));
+        product.Multiply(0x10000u);
+        product.Multiply(0x10000u);
+        product.Add(low);
+        return product;
+    }
+    // The 128-bit product from 32-bit halves.
+    const std::uint64_t xl = *x & 0xFFFFFFFFu, xh = *x >> 32;
+    const std::uint64_t yl = *y & 0xFFFFFFFFu, yh = *y >> 32;
+    const std::uint64_t ll = xl * yl, lh = xl * yh, hl = xh * yl, hh = xh * yh;
+    const std::uint64_t middle = (ll >> 32) + (lh & 0xFFFFFFFFu) + (hl & 0xFFFFFFFFu);
+    const std::uint64_t low = (middle << 32) | (ll & 0xFFFFFFFFu);
+    const std::uint64_t high = hh + (lh >> 32) + (hl >> 32) + (middle >> 32);
+    if (high == 0) {
+        return TBigCount(low);
+    }
+    TBigCount product(high);
+    for (int i = 0; i < 4; ++i) {
+        product.Multiply(0x10000u);
+    }
+    product.Add(TBigCount(low));
     return product;
 }
 

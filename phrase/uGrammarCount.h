@@ -41,7 +41,7 @@ struct TGrammarReach {
 // before a kind counts as too complex.
 inline constexpr std::size_t kMaxCountStates = 4096;
 inline constexpr std::size_t kMaxCountPoints = 65536;
-inline constexpr std::uint64_t kMaxCountSteps = std::uint64_t{1} << 24;
+inline constexpr std::uint64_t kMaxCountSteps = std::uint64_t{1} << 22;
 
 // Counts a grammar that was not refused, over the states (marks set, form in effect) its
 // choices can be reached in. Fills reach when given.

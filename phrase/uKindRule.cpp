@@ -39,14 +39,14 @@ void TKindRule::ConvertTexts(std::string (*convert)(std::string_view)) {
     std::visit([&](auto& rule) { rule.ConvertTexts(convert); }, FRule);
 }
 
-TBaseRules::TBaseRules(TCoolIni& base) : FBase(base), FLevel(ReadBaseLevel(base)), FNumbers(base) {
+TBaseRules::TBaseRules(TCoolIni& base) : FBase(base), FLevel(ReadBaseLevel(base)) {
     if (FLevel.Level == TBaseLevel::Two) {
         FLists = std::make_unique<TListLibrary>(base);
     }
 }
 
 TBaseRules::TBaseRules(TCoolIni& base, std::int32_t kind)
-    : FBase(base), FLevel(ReadBaseLevel(base)), FNumbers(base, kind) {
+    : FBase(base), FLevel(ReadBaseLevel(base)), FOnlyKind(kind) {
     if (FLevel.Level == TBaseLevel::Two) {
         FLists = std::make_unique<TListLibrary>(base);
     }
@@ -67,7 +67,10 @@ TKindRule TBaseRules::Kind(std::int32_t kind) {
     if (const std::int32_t section = GrammarSection(kind); section >= 0) {
         return TKindRule(BuildGrammar(*FLists, section, kind));
     }
-    return TKindRule(PlanKind(FBase, FNumbers, kind));
+    if (!FNumbers) {
+        FNumbers = FOnlyKind ? TSectionNumbers(FBase, *FOnlyKind) : TSectionNumbers(FBase);
+    }
+    return TKindRule(PlanKind(FBase, *FNumbers, kind));
 }
 
 TKindRule ReadKindRule(TCoolIni& base, std::int32_t kind) {

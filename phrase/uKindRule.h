@@ -63,7 +63,10 @@ public:
 private:
     TCoolIni& FBase;
     TLevelRead FLevel;
-    TSectionNumbers FNumbers;
+    // The numbered sections, gathered when a level-1 kind first needs them: of all kinds,
+    // or of FOnlyKind's alone when the rules are for that kind only.
+    std::optional<std::int32_t> FOnlyKind;
+    std::optional<TSectionNumbers> FNumbers;
     std::unique_ptr<TListLibrary> FLists;
 };
 

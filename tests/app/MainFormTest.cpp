@@ -198,6 +198,31 @@ TEST_F(MainFormTest, ABaseThatCannotBeReadIsReportedAtStartAndAtEachPress) {
     EXPECT_EQ(Entries(), std::vector<std::string>{""});
 }
 
+// A level-2 kind whose grammar has a mistake makes no phrase: each press names the line of
+// the base and the reason, and appends the empty phrase, as a press over a base that cannot
+// be read does. The kinds without a mistake go on making theirs.
+TEST_F(MainFormTest, AKindWithAMistakeIsReportedAtEachPress) {
+    WriteBytes(FDir / "base.kvl", "[Config]\nCount=2\nLevel=2\n[1]\nname=Ok\nPhrase={x}\n"
+                                  "[2]\nname=Broken\nPhrase={y}\n[@x]\n* = кот\n* = пёс\n");
+    FForm.show();
+    EXPECT_EQ(FForm.cmbOpisanie->toolTip(), QString::fromUtf8("Разных ругательств: 2"));
+    ClickWidget(FForm.btnNew);
+    ASSERT_EQ(Entries().size(), 1u);
+    EXPECT_TRUE(Entries()[0] == "кот" || Entries()[0] == "пёс") << Entries()[0];
+    FForm.cmbOpisanie->setCurrentIndex(1);
+    EXPECT_EQ(FForm.cmbOpisanie->toolTip(), QString()) << "a refused kind has no count";
+    ClickWidget(FForm.btnNew);
+    ClickWidget(FForm.btnNew);
+    ASSERT_EQ(FBoxes.size(), 2u);
+    EXPECT_EQ(FBoxes[1].Text, QString::fromUtf8("Не могу составить ругательство этого вида\n") +
+                                  QString::fromStdString((FDir / "base.kvl").string()) +
+                                  QString::fromUtf8(", строка 9: нет списка «y»"));
+    EXPECT_EQ(FBoxes[1].Caption, QString::fromUtf8("Ошибка"));
+    EXPECT_EQ(Entries().size(), 3u);
+    EXPECT_EQ(Entries().back(), "");
+    EXPECT_TRUE(FForm.isVisible());
+}
+
 TEST_F(MainFormTest, PressWithoutBaseChangesNothingUntilItIsBack) {
     WriteBytes(FDir / "base.kvl", kBase);
     FForm.show();

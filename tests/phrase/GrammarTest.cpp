@@ -226,3 +226,30 @@ TEST(Grammar, ARefusedKindMakesTheEmptyPhraseAndDrawsNothing) {
     EXPECT_EQ(random.State(), before);
     EXPECT_FALSE(CountKind(rule).Counted);
 }
+
+// Counts multiply at any size: both within 64 bits, one beyond, both beyond.
+TEST(Product, MultipliesCountsOfAnySize) {
+    const auto big = [](std::uint64_t high, std::uint64_t low) {
+        // high * 2^64 + low
+        TBigCount value(high);
+        for (int i = 0; i < 4; ++i) {
+            value.Multiply(0x10000u);
+        }
+        value.Add(TBigCount(low));
+        return value;
+    };
+    const TBigCount max(~std::uint64_t{0});
+    EXPECT_EQ(Product(max, max).ToDecimal(), "340282366920938463426481119284349108225");
+    TBigCount tenTo30(1000000000000000ull);
+    tenTo30.Multiply(1000000000u);
+    tenTo30.Multiply(1000000u);
+    tenTo30.Add(TBigCount(7));
+    const TBigCount mid((std::uint64_t{1} << 63) + 11);
+    EXPECT_EQ(Product(tenTo30, mid).ToDecimal(),
+              "9223372036854775819000000000064563604257983430733");
+    EXPECT_EQ(Product(mid, tenTo30), Product(tenTo30, mid));
+    // (2^64 + 3) (2^70 + 5)
+    EXPECT_EQ(Product(big(1, 3), big(64, 5)).ToDecimal(),
+              "21778071482940061665289983458153947201551");
+    EXPECT_EQ(Product(big(1, 3), TBigCount()), TBigCount());
+}
