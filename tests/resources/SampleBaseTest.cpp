@@ -178,6 +178,10 @@ const TClash kClashes[] = {
     {"Продам недорого", "дёшево"},
     {"ветер с запахом", "с ветерком"},
     {"Не сердись", "сердит*"},
+    // Two harmless words that meet into a coarse meaning.
+    {"деревянный", "пиджак"},
+    {"ночная", "бабочка"},
+    {"заводной", "апельсин"},
 };
 
 // Whether the text holds the words, not as a part of longer ones.
