@@ -3,7 +3,6 @@
 // window's field, a vocabulary that does not repeat itself, and no combination the rule can
 // make that joins badly or contradicts itself.
 
-#include "StoreOpener.h"
 #include "Utcoolini.h"
 #include "uDisplayText.h"
 #include "uFormLook.h"
