@@ -54,7 +54,8 @@ public:
         FBase.ResetCursor();
         std::string form = Lower(FBase.ReadString(section, "Form", ""));
         FBase.ResetCursor();
-        for (const std::string_view mark : Words(FBase.ReadString(section, "Marks", ""))) {
+        const std::string marks = FBase.ReadString(section, "Marks", "");
+        for (const std::string_view mark : Words(marks)) {
             FMarks.insert(Lower(mark));
         }
         std::string out;
