@@ -172,17 +172,90 @@ const TClash kClashes[] = {
     {"ворон считает", "ворон кормит"},
     {"варенье таскает", "без варенья"},
     {"на завалинке сидит", "у корыта сидит"},
-    {"Иди сюда", "иди обниму"},
+    {"Иди сюда", "иди, обниму"},
     {"Съел", "лимонад"},
     {"Съел", "морс"},
     {"Срочно продаю", "очень срочно"},
     {"Продам недорого", "дёшево"},
     {"ветер с запахом", "с ветерком"},
     {"Не сердись", "сердит*"},
+    {"Все работают", "от работы"},
+    {"на гвоздь глазеть", "гвозди забивать"},
+    {"сушки грыз*", "сухари грызёт"},
+    {"вареники", "варенье варить"},
+    {"пряничек", "держи пряник"},
+    {"наш сосед", "подарил соседу"},
+    {"На даче летом", "дачни*"},
+    {"В обед", "чужой обед"},
+    {"В выходные", "не выходить"},
+    {"Ну кто так", "ну скажи"},
+    {"Ну и кто так", "ну кто"},
+    {"Вареньем питается", "питается пряниками"},
+    {"Крошками питается", "питается пряниками"},
+    {"На чердаке", "чердачн*"},
+    {"В бане", "банн*"},
+    {"На огороде", "огородн*"},
+    // Seasons in the grumbling: a summer chore left undone, a winter pastime, and back.
+    {"Малина осыпается", "с горки катае*"},
+    {"Огород зарос", "на лыжах сто*"},
+    {"Ягоды не собраны", "в снегу валя*"},
+    {"Снег не чищен", "бабочек лов*"},
+    {"Тропинку замело", "по лужам прыга*"},
+    {"Ёлка не наряжена", "в сене валя*"},
+    // A price where nothing is sold, a seller where one buys, a pattern twice.
+    {"Отдам даром", "без торга"},
+    {"Отдам", "недорого"},
+    {"Отдам", "торг уместен"},
+    {"Меняю на пирожок", "со скидкой"},
+    {"Приму в подарок", "дёшево"},
+    {"Куплю", "хозяин рыдает"},
+    {"Приму в подарок", "самовывоз"},
+    {"клетчат*", "в клеточку"},
+    {"крапчат*", "в крапинку"},
+    // Wind twice in one forecast, a smell of what has none.
+    {"буран из", "ветер слабый"},
+    {"позёмка из", "с ветерком"},
+    {"ветер с запахом", "зонтиков"},
+    // A short wish and a long wait, the morning twice.
+    {"до обеда", "полчаса ждать"},
+    {"три часа кряду", "по часу ждать"},
+    {"каждое утро", "по утрам"},
+    {"по ночам", "в жару"},
+    // Praise of accuracy met by "точно", a third person told "тебе".
+    {"Точен", "точно"},
+    {"Точна", "точно"},
+    {"Точны", "точно"},
+    {"Вот он", "тебе бы медаль"},
+    {"Вот она", "куда нам до тебя"},
+    // A morning saying about sleeping till noon; a harmless pastime preached against.
+    {"Кто с утра", "спит до обеда"},
+    {"Кто с утра", "сны досматривает"},
+    {"Кто", "кошку гладит"},
+    {"Кто", "книжки листает"},
+    {"Кто", "песни поёт"},
+    // Who rode does not walk back.
+    {"Поехал", "пришёл"},
+    {"Поехала", "пришла"},
+    {"Поехал", "приполз"},
+    // Bagfuls are for words, pies for the kitchen.
+    {"Визгу", "с три короба"},
+    {"Хохоту", "пирогов"},
+    // Titles of a craft that take no "по".
+    {"умелица", "по"},
+    {"затейница", "по"},
+    {"кудесница", "по"},
+    {"волшебница", "по"},
     // Two harmless words that meet into a coarse meaning.
     {"деревянный", "пиджак"},
     {"ночная", "бабочка"},
     {"заводной", "апельсин"},
+};
+
+// Words that wound or read coarsely when said to a person, whatever stands beside them: a
+// slur, street slang, a taunt of class, a hint at a pregnancy, a carouser.
+const char* const kNeverSaid[] = {
+    "чурка", "чурки", "киска", "шайка", "шайки", "псы", "гуляка",
+    "базарн*", "колхозн*", "ожидающ*",
 };
 
 // Whether the text holds the words, not as a part of longer ones.
@@ -202,7 +275,7 @@ bool HoldsWords(const QString& text, QString words) {
 }
 
 // The most clash texts a walk follows at once.
-constexpr std::size_t kMaxWatched = 128;
+constexpr std::size_t kMaxWatched = 256;
 
 enum class TEnd : std::uint8_t { Start, Blank, Word, FinalMark, OtherMark };
 
@@ -512,6 +585,10 @@ TEST(SampleBase, NoCombinationJoinsBadlyOrClashes) {
     for (const TClash& clash : kClashes) {
         pairs.emplace_back(watch(clash.First), watch(clash.Second));
     }
+    std::vector<std::size_t> never;
+    for (const char* word : kNeverSaid) {
+        never.push_back(watch(word));
+    }
     ASSERT_LE(watched.size(), kMaxWatched);
 
     TCoolIni base = OpenBase(kBasePath);
@@ -528,6 +605,11 @@ TEST(SampleBase, NoCombinationJoinsBadlyOrClashes) {
         for (const TWalkState& end : ends) {
             if (end.End != TEnd::FinalMark || end.TwoFinalMarks) {
                 clashes.insert("a phrase that does not end in one mark");
+            }
+            for (const std::size_t word : never) {
+                if (end.Saw(word)) {
+                    clashes.insert("'" + watched[word].toStdString() + "' said to a person");
+                }
             }
             for (const auto& [first, second] : pairs) {
                 if (end.Saw(first) && end.Saw(second)) {
