@@ -4,7 +4,9 @@
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOption>
+#include <QStyleOptionFrame>
 #include <QToolTip>
 #include <cmath>
 
@@ -120,6 +122,19 @@ TLinkFont LinkFont(bool underline, int pixelSize) {
 
 bool TooWide(const QFont& font, const QString& text, int width) {
     return QFontMetrics(font).horizontalAdvance(text) > width;
+}
+
+int FieldTextWidth(const QLineEdit* field) {
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = field->rect();
+    option.lineWidth = field->hasFrame() ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth,
+                                                                       &option, field)
+                                         : 0;
+    const QRect room = field->style()
+                           ->subElementRect(QStyle::SE_LineEditContents, &option, field)
+                           .marginsRemoved(field->textMargins());
+    return room.width() - 4;
 }
 
 QSize TItemHeightDelegate::sizeHint(const QStyleOptionViewItem& option,

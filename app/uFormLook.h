@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLineEdit>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyledItemDelegate>
@@ -26,6 +27,10 @@ int FittingPixelSize(QFont font, const QString& text, int left, int right);
 
 // True when the text, drawn in the font, is wider than `width`.
 bool TooWide(const QFont& font, const QString& text, int width);
+
+// The width a line field shows its text in: the room its style leaves inside the frame,
+// less the two pixels the field keeps off each side of it.
+int FieldTextWidth(const QLineEdit* field);
 
 // The links' look: grey, underlined while the pointer is away. The grey is dark enough
 // (darker than 114, 114, 114) to read on the picture's beige at 4.7 : 1.

@@ -41,7 +41,6 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStandardPaths>
-#include <QStyleOptionFrame>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 #include <QWindow>
@@ -540,20 +539,8 @@ void TfrmMain::imgMainMouseDown(QWidget* /*sender*/, Qt::MouseButton button,
 }
 
 void TfrmMain::ShowWholePhrase(QPoint globalPos) {
-    // The room the field's style leaves for its text.
-    QStyleOptionFrame option;
-    option.initFrom(editCurRugan);
-    option.rect = editCurRugan->rect();
-    option.lineWidth = editCurRugan->hasFrame()
-                           ? editCurRugan->style()->pixelMetric(QStyle::PM_DefaultFrameWidth,
-                                                                &option, editCurRugan)
-                           : 0;
-    const QRect room = editCurRugan->style()
-                           ->subElementRect(QStyle::SE_LineEditContents, &option, editCurRugan)
-                           .marginsRemoved(editCurRugan->textMargins());
     const QString text = editCurRugan->text();
-    // The field keeps its text two pixels off each side of that room.
-    if (TooWide(editCurRugan->font(), text, room.width() - 4)) {
+    if (TooWide(editCurRugan->font(), text, FieldTextWidth(editCurRugan))) {
         QToolTip::showText(globalPos, text, editCurRugan);
     } else {
         QToolTip::hideText();

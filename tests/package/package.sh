@@ -156,24 +156,75 @@ code=$?
 [ "$code" = 0 ] && [ -z "$out" ] && pass "kvirlan-cli check passes the installed base" \
   || fail "kvirlan-cli check said (exit $code): $out"
 
-# Whether a line is a phrase of kind 1 of the base: one alternative of each of its slots, in
-# order (values trimmed and unquoted as the store does; the shipped base needs no more).
+# Whether a line is a phrase of kind 1 of the base (values trimmed and unquoted as the store
+# does). On the first level: one alternative of each of its slots, in order. On the second:
+# its Phrase= with every {list} replaced by one text of the list, in any of its forms (marks
+# and forms narrow what a press makes; the shape of a phrase is what is checked here).
 is_phrase_of_kind1() { # base phrase
   PHRASE=$2 LC_ALL=C awk '
+    function unquote(v) {
+      gsub(/^[ \t]+|[ \t]+$/, "", v)
+      if (v ~ /^".*"$/) v = substr(v, 2, length(v) - 2)
+      return v
+    }
+    # The positions of the phrase that the literal text leads to from each of `starts`.
+    function literal_ends(text, starts,    n, a, k, res) {
+      res = ""; n = split(starts, a, " ")
+      for (k = 1; k <= n; k++)
+        if (substr(line, a[k] + 1, length(text)) == text) res = res " " (a[k] + length(text))
+      return res
+    }
+    function list_ends(name, starts,    n, a, k, i, key, res) {
+      res = ""; n = split(starts, a, " ")
+      for (k = 1; k <= n; k++) {
+        key = name SUBSEP a[k]
+        if (!(key in memo)) {
+          memo[key] = ""
+          for (i = 1; i <= texts[name]; i++) memo[key] = memo[key] " " template_ends(text[name, i], a[k])
+        }
+        res = res " " memo[key]
+      }
+      return res
+    }
+    function template_ends(tpl, starts,    i, j, c, name, lit, cur) {
+      cur = starts; lit = ""
+      for (i = 1; i <= length(tpl); i++) {
+        c = substr(tpl, i, 1)
+        if ((c == "{" || c == "}") && substr(tpl, i + 1, 1) == c) { lit = lit c; i++; continue }
+        if (c != "{") { lit = lit c; continue }
+        if (lit != "") { cur = literal_ends(lit, cur); lit = "" }
+        j = index(substr(tpl, i), "}"); name = tolower(substr(tpl, i + 1, j - 2)); sub(/:.*/, "", name)
+        cur = list_ends(name, cur); i += j - 1
+        if (cur ~ /^ *$/) return ""
+      }
+      if (lit != "") cur = literal_ends(lit, cur)
+      return cur
+    }
     { sub(/\r$/, "") }
-    /^\[.*\]$/ { section = substr($0, 2, length($0) - 2); next }
+    /^\[.*\]$/ { section = tolower(substr($0, 2, length($0) - 2)); next }
     {
       eq = index($0, "="); if (!eq) next
-      key = substr($0, 1, eq - 1); value = substr($0, eq + 1)
-      gsub(/^[ \t]+|[ \t]+$/, "", key); gsub(/^[ \t]+|[ \t]+$/, "", value)
-      if (value ~ /^".*"$/) value = substr(value, 2, length(value) - 2)
-      if (section == "1" && key == "Count") slots = value + 0
+      key = substr($0, 1, eq - 1); value = unquote(substr($0, eq + 1))
+      gsub(/^[ \t]+|[ \t]+$/, "", key); lkey = tolower(key)
+      if (section == "config" && lkey == "level") level = value
+      else if (section == "1" && lkey == "count") slots = value + 0
+      else if (section == "1" && lkey == "phrase" && phrase == "") phrase = value
       else if (section ~ /^1\.[0-9]+$/ && key ~ /^[0-9]+$/) {
         s = substr(section, 3) + 0; alt[s, ++n[s]] = value
+      } else if (section ~ /^@/ && lkey == "forms") forms[substr(section, 2)] = 1
+      else if (section ~ /^@/ && key ~ /^\*/) {
+        name = substr(section, 2)
+        m = forms[name] ? split(value, part, "|") : split(value, part, "\001")
+        for (i = 1; i <= m; i++) text[name, ++texts[name]] = unquote(part[i])
       }
     }
     END {
-      line = ENVIRON["PHRASE"]; reach[0] = 1
+      line = ENVIRON["PHRASE"]
+      if (level == "2" && phrase != "") {
+        ends = " " template_ends(phrase, "0") " "
+        exit !(index(ends, " " length(line) " ") > 0)
+      }
+      reach[0] = 1
       for (s = 1; s <= slots; s++) {
         split("", ahead)
         for (p in reach) for (i = 1; i <= n[s]; i++) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Every word of the shipped base, kind names and alternatives alike, must be known
+# Every word of the shipped base, kind names, alternatives and templates alike, must be known
 # to the Russian Hunspell dictionary or stand in the reviewed list of coinages; a
 # coinage that the base no longer uses must leave the list too.
 # Usage: spelling.sh BASE COINAGES
@@ -18,8 +18,12 @@ grep -q '/ru_RU$' <<<"$dictionaries" ||
 probe=$(printf 'кастрюля\nкострюля\n' | hunspell -d ru_RU -i UTF-8 -l 2>/dev/null)
 [ "$probe" = "кострюля" ] || { echo "skipped: hunspell ru_RU does not answer as expected"; exit 77; }
 
-# The texts the program shows: names and numbered alternatives, quotes removed.
-texts=$(sed -n -E 's/\r$//; s/^(name|[0-9]+)=//p' "$base" | sed -E 's/^"(.*)"$/\1/')
+# The texts the program shows: names, the first level's numbered alternatives, the second
+# level's alternatives (keys starting with "*") and templates (Phrase=), each value trimmed
+# and unquoted, with the references to lists ({name}, {name:form}) taken out. The "|" between
+# a text's forms is no letter, so the words come apart on it by themselves.
+texts=$(sed -n -E 's/\r$//; s/^[[:space:]]*(name|[0-9]+|Phrase)[[:space:]]*=//p; s/^[[:space:]]*\*[^=]*=//p' "$base" |
+  sed -E 's/^[[:space:]]+|[[:space:]]+$//g; s/^"(.*)"$/\1/; s/\{[^{}]*\}//g')
 [ -n "$texts" ] || { echo "FAIL: no texts read from $base"; exit 1; }
 
 # hunspell checks the parts of a hyphenated word one by one, and so does this split.
