@@ -68,7 +68,9 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setDesktopFileName(QString::fromLatin1(Desktop::kAppId));
     QIcon icon;
     for (const int size : Desktop::kIconSizes) {
-        icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+        if (size <= Desktop::kLargestWindowIconSize) {
+            icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+        }
     }
     setWindowIcon(icon);
     SetShowErrorProc(ShowStoreError);

@@ -23,14 +23,21 @@ class TPictureLabel : public QLabel {
 public:
     explicit TPictureLabel(QWidget* parent = nullptr);
 
-    // The layout's picture and the same drawn at twice the size.
-    void SetPictures(const QImage& picture, const QImage& detailed);
+    // The layout's picture, and the file of the same drawn at twice the size. That file is
+    // read the first time the control paints on a screen denser than the picture: at four
+    // times the pixels it would cost the start more than the rest of the window's pictures,
+    // and most screens never ask for it.
+    void SetPictures(const QImage& picture, const QString& detailedFile);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The detailed picture, read from its file on the first call.
+    const QImage& Detailed();
+
     QImage FPicture;
+    QString FDetailedFile;
     QImage FDetailed;
     // What was last painted and for which shape, kept while the shape and the screen's
     // density stay the same.

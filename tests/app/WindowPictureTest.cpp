@@ -76,7 +76,7 @@ TEST_F(WindowPictureTest, WithoutADoubleSizeDrawingTheOneSizeOneIsScaled) {
 TEST_F(WindowPictureTest, APictureControlInAnUnshapedWindowPaintsEverything) {
     QWidget window;
     auto* picture = new TPictureLabel(&window);
-    picture->SetPictures(FPicture, FDetailed);
+    picture->SetPictures(FPicture, QStringLiteral(":/background@2x.png"));
     picture->resize(FPicture.size());
     window.resize(FPicture.size());
     EXPECT_EQ(picture->pixmap().toImage().pixel(0, 0), FPicture.pixel(0, 0))
