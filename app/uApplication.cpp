@@ -6,12 +6,14 @@
 #include "uBaseLocation.h"
 #include "uDisplayText.h"
 #include "uMessageBox.h"
+#include "uWindowPicture.h"
 #include "ufrmMain.h"
 
 #include <QFile>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPixmap>
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
@@ -69,7 +71,8 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     QIcon icon;
     for (const int size : Desktop::kIconSizes) {
         if (size <= Desktop::kLargestWindowIconSize) {
-            icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+            icon.addPixmap(
+                QPixmap::fromImage(ResourcePicture(QStringLiteral(":/icons/%1.raw").arg(size))));
         }
     }
     setWindowIcon(icon);

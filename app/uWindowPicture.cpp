@@ -1,7 +1,10 @@
 #include "uWindowPicture.h"
 
+#include "RawPicture.h"
+
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResource>
 #include <QTransform>
 #include <algorithm>
 
@@ -78,6 +81,14 @@ QImage WindowPicture(const QImage& picture, const QImage& detailed, const QRegio
     }
     painted.setDevicePixelRatio(ratio);
     return painted;
+}
+
+QImage ResourcePicture(const QString& path) {
+    const QResource resource(path);
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression) {
+        return {};
+    }
+    return RawPicture::Decode(resource.data(), resource.size());
 }
 
 TPictureLabel::TPictureLabel(QWidget* parent) : QLabel(parent) {

@@ -16,6 +16,10 @@
 QImage WindowPicture(const QImage& picture, const QImage& detailed, const QRegion& shape,
                      qreal ratio);
 
+// A picture of the program's resources that the build stored as pixels (RawPicture.h), such as
+// ":/background.raw", read in place; a null image where there is none.
+QImage ResourcePicture(const QString& path);
+
 // The picture control: its pixmap is the layout's picture, key colour and all (the window's
 // shape is cut from it), but it paints WindowPicture for the screen it is on and the shape
 // its window has been given; a window without a shape shows the whole picture.

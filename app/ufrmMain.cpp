@@ -258,7 +258,7 @@ void TfrmMain::BuildLayout() {
     // Creation order is stacking order: the picture at the bottom, the labels
     // over it, the input controls on top.
     auto* picture = Place<TPictureLabel>(this, 0, 0, Picture::kWidth, Picture::kHeight);
-    picture->SetPictures(QImage(QStringLiteral(":/background.png")),
+    picture->SetPictures(ResourcePicture(QStringLiteral(":/background.raw")),
                          QStringLiteral(":/background@2x.png"));
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picture->setAccessibleName(QString::fromUtf8(kPictureName));

@@ -1,3 +1,4 @@
+#include "uWindowPicture.h"
 #include "ufrmMain.h"
 
 #include "Picture.h"
@@ -88,7 +89,7 @@ TEST(CreateRegionFromBitmap, AnEmptyPictureGivesAnEmptyRegion) {
 }
 
 TEST(CreateRegionFromBitmap, ShippedPictureLosesItsKeyPixels) {
-    const QImage picture(QStringLiteral(":/background.png"));
+    const QImage picture = ResourcePicture(QStringLiteral(":/background.raw"));
     ASSERT_EQ(picture.size(), QSize(Picture::kWidth, Picture::kHeight));
     long long keyPixels = 0;
     for (int y = 0; y < picture.height(); ++y) {
@@ -127,7 +128,7 @@ QRegion CutRunByRun(const QImage& picture) {
 
 TEST(CreateRegionFromBitmap, IsTheRegionCutRunByRun) {
     const QImage pictures[] = {
-        QImage(QStringLiteral(":/background.png")),
+        ResourcePicture(QStringLiteral(":/background.raw")),
         Picture({"kk..kk", "kk..kk", "k....k", "......", "kkkkkk", "k....k", "k....k"}),
         Picture({"k.k.k", ".k.k.", "k.k.k", "k.k.k"}),
         Picture({"kkk", "kkk"}),
