@@ -6,6 +6,8 @@
 # the program starts with: a file, or "large" or "huge" for the generated bases
 # of about 4.5 MB and 45 MB (made by make_base beside bare_window); by default
 # the base beside the program.
+# On a machine busy with other work, run it at a real-time priority (chrt -f 1, as root), so
+# that it measures starting rather than waiting for a core.
 # Usage: startup.sh PATH_TO_KVIRLAN PATH_TO_BARE_WINDOW [RUNS] [BASE]
 set -euo pipefail
 program=$(realpath "$1")
