@@ -7,11 +7,13 @@
 #include "uDisplayText.h"
 #include "uLoadFailureText.h"
 #include "uMessageBox.h"
+#include "uWindowPicture.h"
 
 #include <QFile>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPixmap>
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
@@ -68,7 +70,10 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setDesktopFileName(QString::fromLatin1(Desktop::kAppId));
     QIcon icon;
     for (const int size : Desktop::kIconSizes) {
-        icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+        if (size <= Desktop::kLargestWindowIconSize) {
+            icon.addPixmap(
+                QPixmap::fromImage(ResourcePicture(QStringLiteral(":/icons/%1.raw").arg(size))));
+        }
     }
     setWindowIcon(icon);
     SetShowErrorProc(ShowStoreError);

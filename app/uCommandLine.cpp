@@ -114,6 +114,11 @@ TCommandLine HandleCommandLine(const std::vector<std::string>& arguments, std::o
 }
 
 TCommandLine HandleCommandLine(int argc, char** argv) {
+    // A start without arguments, the usual one, has nothing to answer and makes no
+    // application object of its own: each costs the start-up some milliseconds.
+    if (argc <= 1) {
+        return {};
+    }
     // No display is needed to answer: a plain core application reads the arguments,
     // and is gone before the real one comes.
     const QCoreApplication core(argc, argv);

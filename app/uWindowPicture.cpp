@@ -1,7 +1,10 @@
 #include "uWindowPicture.h"
 
+#include "RawPicture.h"
+
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResource>
 #include <QTransform>
 #include <algorithm>
 
@@ -35,7 +38,15 @@ QImage WindowPicture(const QImage& picture, const QImage& detailed, const QRegio
     }
     const QSize size = picture.size() * ratio;
     const bool useDetailed = ratio > 1 && detailed.size() == picture.size() * 2;
-    const QImage source = CutSource(useDetailed ? detailed : picture, shape, useDetailed ? 2 : 1);
+    const QImage& drawing = useDetailed ? detailed : picture;
+    const QImage source = CutSource(drawing, shape, useDetailed ? 2 : 1);
+    if (source.size() == size && !drawing.hasAlphaChannel()) {
+        // At an opaque drawing's own scale the cut source is the answer: the pixels inside the
+        // shape are the drawing's own, the rest transparent.
+        QImage painted = source;
+        painted.setDevicePixelRatio(ratio);
+        return painted;
+    }
     // Smooth scaling blends the picture's edges with the transparent holes; as the source is
     // premultiplied, the holes add no colour of their own (never the key colour's).
     const QImage scaled = source.size() == size ? source
@@ -72,15 +83,32 @@ QImage WindowPicture(const QImage& picture, const QImage& detailed, const QRegio
     return painted;
 }
 
+QImage ResourcePicture(const QString& path) {
+    const QResource resource(path);
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression) {
+        return {};
+    }
+    return RawPicture::Decode(resource.data(), resource.size());
+}
+
 TPictureLabel::TPictureLabel(QWidget* parent) : QLabel(parent) {
 }
 
-void TPictureLabel::SetPictures(const QImage& picture, const QImage& detailed) {
+void TPictureLabel::SetPictures(const QImage& picture, const QString& detailedFile) {
     setPixmap(QPixmap::fromImage(picture));
     FPicture = picture;
-    FDetailed = detailed;
+    FDetailedFile = detailedFile;
+    FDetailed = QImage();
     FPainted = QImage();
     update();
+}
+
+const QImage& TPictureLabel::Detailed() {
+    if (!FDetailedFile.isEmpty()) {
+        FDetailed = QImage(FDetailedFile);
+        FDetailedFile.clear();
+    }
+    return FDetailed;
 }
 
 void TPictureLabel::paintEvent(QPaintEvent* event) {
@@ -94,7 +122,7 @@ void TPictureLabel::paintEvent(QPaintEvent* event) {
                               ? QRegion(FPicture.rect())
                               : windowShape.translated(-mapTo(window(), QPoint(0, 0)));
     if (FPainted.isNull() || FPainted.devicePixelRatio() != ratio || FPaintedShape != shape) {
-        FPainted = WindowPicture(FPicture, FDetailed, shape, ratio);
+        FPainted = WindowPicture(FPicture, ratio > 1 ? Detailed() : QImage(), shape, ratio);
         FPaintedShape = shape;
     }
     QPainter painter(this);

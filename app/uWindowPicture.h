@@ -16,6 +16,10 @@
 QImage WindowPicture(const QImage& picture, const QImage& detailed, const QRegion& shape,
                      qreal ratio);
 
+// A picture of the program's resources that the build stored as pixels (RawPicture.h), such as
+// ":/background.raw", read in place; a null image where there is none.
+QImage ResourcePicture(const QString& path);
+
 // The picture control: its pixmap is the layout's picture, key colour and all (the window's
 // shape is cut from it), but it paints WindowPicture for the screen it is on and the shape
 // its window has been given; a window without a shape shows the whole picture.
@@ -23,14 +27,21 @@ class TPictureLabel : public QLabel {
 public:
     explicit TPictureLabel(QWidget* parent = nullptr);
 
-    // The layout's picture and the same drawn at twice the size.
-    void SetPictures(const QImage& picture, const QImage& detailed);
+    // The layout's picture, and the file of the same drawn at twice the size. That file is
+    // read the first time the control paints on a screen denser than the picture: at four
+    // times the pixels it would cost the start more than the rest of the window's pictures,
+    // and most screens never ask for it.
+    void SetPictures(const QImage& picture, const QString& detailedFile);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The detailed picture, read from its file on the first call.
+    const QImage& Detailed();
+
     QImage FPicture;
+    QString FDetailedFile;
     QImage FDetailed;
     // What was last painted and for which shape, kept while the shape and the screen's
     // density stay the same.

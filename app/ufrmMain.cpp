@@ -218,25 +218,49 @@ template <class Handler> auto Guarded(TfrmMain* form, Handler handler) {
 const TColor clKeyColor = FromRgb(Picture::kKeyRgb);
 
 QRegion CreateRegionFromBitmap(const QImage& bitmap, TColor keyColor) {
-    const int width = bitmap.width();
-    const int height = bitmap.height();
-    QRegion region(0, 0, width, height);
     const QImage pixels = bitmap.convertToFormat(QImage::Format_RGB32);
     const QRgb key = ToRgb(keyColor) & RGB_MASK;
-    for (int y = 0; y < height; ++y) {
+    // What stays is every row's runs of other colours. They are handed to the region in the
+    // banded form it keeps (rows with the same runs one after another make one band), in one
+    // call: cutting the key-coloured runs out one at a time costs a pass over the region each.
+    std::vector<QRect> rects;
+    std::vector<std::pair<int, int>> runs;     // this row's kept runs: first x, width
+    std::vector<std::pair<int, int>> bandRuns; // those of the band the last row joined
+    std::size_t bandFirst = 0;                 // the band's first rectangle in rects
+    bool bandEndsAbove = false;                // the band's last row is the one above
+    for (int y = 0; y < pixels.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        int runStart = 0;
-        for (int x = 1; x <= width; ++x) {
-            const QRgb runColor = row[runStart] & RGB_MASK;
-            if (x < width && (row[x] & RGB_MASK) == runColor) {
-                continue;
+        runs.clear();
+        for (int x = 0; x < pixels.width();) {
+            const bool kept = (row[x] & RGB_MASK) != key;
+            int end = x + 1;
+            while (end < pixels.width() && ((row[end] & RGB_MASK) != key) == kept) {
+                ++end;
             }
-            if (runColor == key) {
-                region -= QRect(runStart, y, x - runStart, 1);
+            if (kept) {
+                runs.emplace_back(x, end - x);
             }
-            runStart = x;
+            x = end;
         }
+        if (runs.empty()) {
+            bandEndsAbove = false;
+            continue;
+        }
+        if (bandEndsAbove && runs == bandRuns) {
+            for (std::size_t i = bandFirst; i < rects.size(); ++i) {
+                rects[i].setBottom(y);
+            }
+            continue;
+        }
+        bandFirst = rects.size();
+        for (const auto& [left, width] : runs) {
+            rects.emplace_back(left, y, width, 1);
+        }
+        bandRuns = runs;
+        bandEndsAbove = true;
     }
+    QRegion region;
+    region.setRects(rects.data(), static_cast<int>(rects.size()));
     return region;
 }
 
@@ -258,9 +282,13 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint) {
     setWindowTitle(QString::fromUtf8(kTitle));
     setFont(FormFont());
     setPalette(FormPalette());
-    // The picture paints its holes transparent: a compositor shows what lies behind them,
-    // where the window's shape alone would only stop the mouse.
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Under Wayland a window's shape only stops the mouse: the picture paints its holes
+    // transparent, for the compositor to show what lies behind them. On X11 the shape cuts
+    // them out of the window itself, so the window stays opaque there, which spares the start
+    // a visual and a backing store with alpha.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
     setFixedSize(Picture::kWidth, Picture::kHeight);
     BuildLayout();
 }
@@ -269,8 +297,8 @@ void TfrmMain::BuildLayout() {
     // Creation order is stacking order: the picture at the bottom, the labels
     // over it, the input controls on top.
     auto* picture = Place<TPictureLabel>(this, 0, 0, Picture::kWidth, Picture::kHeight);
-    picture->SetPictures(QImage(QStringLiteral(":/background.png")),
-                         QImage(QStringLiteral(":/background@2x.png")));
+    picture->SetPictures(ResourcePicture(QStringLiteral(":/background.raw")),
+                         QStringLiteral(":/background@2x.png"));
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picture->setAccessibleName(QString::fromUtf8(kPictureName));
     imgMain = picture;

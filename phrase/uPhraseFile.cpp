@@ -1,7 +1,7 @@
 #include "uPhraseFile.h"
 
-#include "uBaseLocation.h"
 #include "Ufileutils.h"
+#include "uBaseLocation.h"
 
 #include <cerrno>
 #include <climits>

@@ -6,6 +6,8 @@
 # the program starts with: a file, or "large" or "huge" for the generated bases
 # of about 4.5 MB and 45 MB (made by make_base beside bare_window); by default
 # the base beside the program.
+# On a machine busy with other work, run it at a real-time priority (chrt -f 1, as root), so
+# that it measures starting rather than waiting for a core.
 # Usage: startup.sh PATH_TO_KVIRLAN PATH_TO_BARE_WINDOW [RUNS] [BASE]
 set -euo pipefail
 program=$(realpath "$1")
@@ -28,10 +30,19 @@ x_start
 time_to_map() {
   local fifo=$work/events start now line pid
   rm -f "$fifo"; mkfifo "$fifo"
-  xev -root -event substructure >"$fifo" &
+  xev -root -event substructure -event property >"$fifo" &
   local xev_pid=$!
   exec 4<"$fifo"
-  sleep 0.2
+  # The clock starts once xev listens, which it shows by reporting a change of a root
+  # property; a fixed sleep can end before it does on a busy machine, and its MapNotify is lost.
+  local listening=""
+  while [ -z "$listening" ]; do
+    kill -0 "$xev_pid" 2>/dev/null || { echo "xev stopped" >&2; return 1; }
+    xprop -root -f KVIRLAN_STARTUP_PROBE 8s -set KVIRLAN_STARTUP_PROBE "$RANDOM"
+    while read -r -t 1 -u 4 line; do
+      if [[ $line == PropertyNotify* ]]; then listening=yes; break; fi
+    done
+  done
   start=$EPOCHREALTIME
   "$@" >/dev/null 2>&1 &
   pid=$!

@@ -1,3 +1,4 @@
+#include "uWindowPicture.h"
 #include "ufrmMain.h"
 
 #include "Picture.h"
@@ -88,7 +89,7 @@ TEST(CreateRegionFromBitmap, AnEmptyPictureGivesAnEmptyRegion) {
 }
 
 TEST(CreateRegionFromBitmap, ShippedPictureLosesItsKeyPixels) {
-    const QImage picture(QStringLiteral(":/background.png"));
+    const QImage picture = ResourcePicture(QStringLiteral(":/background.raw"));
     ASSERT_EQ(picture.size(), QSize(Picture::kWidth, Picture::kHeight));
     long long keyPixels = 0;
     for (int y = 0; y < picture.height(); ++y) {
@@ -102,6 +103,40 @@ TEST(CreateRegionFromBitmap, ShippedPictureLosesItsKeyPixels) {
     EXPECT_FALSE(region.contains(QPoint(0, 0))) << "the rounded corners are cut";
     EXPECT_FALSE(region.contains(QPoint(269, 349)));
     EXPECT_TRUE(region.contains(QPoint(135, 200)));
+}
+
+// The rule plainly: the picture's rectangle with each run of the key colour cut out of it in
+// turn. The region it gives has the banded form every region operation keeps, which the
+// window's region must have too: regions compare by that form.
+QRegion CutRunByRun(const QImage& picture) {
+    QRegion region(picture.rect());
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width();) {
+            int end = x + 1;
+            if ((picture.pixel(x, y) & RGB_MASK) == (kCyan & RGB_MASK)) {
+                while (end < picture.width() &&
+                       (picture.pixel(end, y) & RGB_MASK) == (kCyan & RGB_MASK)) {
+                    ++end;
+                }
+                region -= QRect(x, y, end - x, 1);
+            }
+            x = end;
+        }
+    }
+    return region;
+}
+
+TEST(CreateRegionFromBitmap, IsTheRegionCutRunByRun) {
+    const QImage pictures[] = {
+        ResourcePicture(QStringLiteral(":/background.raw")),
+        Picture({"kk..kk", "kk..kk", "k....k", "......", "kkkkkk", "k....k", "k....k"}),
+        Picture({"k.k.k", ".k.k.", "k.k.k", "k.k.k"}),
+        Picture({"kkk", "kkk"}),
+    };
+    for (const QImage& picture : pictures) {
+        EXPECT_EQ(CreateRegionFromBitmap(picture, clKeyColor), CutRunByRun(picture))
+            << picture.width() << " x " << picture.height();
+    }
 }
 
 TEST(ShapeForm, CutsTheWindowAndNeverThrows) {

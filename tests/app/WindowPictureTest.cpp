@@ -1,11 +1,13 @@
 #include "uWindowPicture.h"
 
+#include "Desktop.h"
 #include "Picture.h"
 #include "ufrmMain.h"
 
 #include <QImage>
 #include <QTransform>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -15,7 +17,7 @@ bool IsKey(QRgb pixel) {
 
 class WindowPictureTest : public testing::Test {
 protected:
-    const QImage FPicture{QStringLiteral(":/background.png")};
+    const QImage FPicture = ResourcePicture(QStringLiteral(":/background.raw"));
     const QImage FDetailed{QStringLiteral(":/background@2x.png")};
     const QRegion FShape = CreateRegionFromBitmap(FPicture, clKeyColor);
 };
@@ -76,7 +78,7 @@ TEST_F(WindowPictureTest, WithoutADoubleSizeDrawingTheOneSizeOneIsScaled) {
 TEST_F(WindowPictureTest, APictureControlInAnUnshapedWindowPaintsEverything) {
     QWidget window;
     auto* picture = new TPictureLabel(&window);
-    picture->SetPictures(FPicture, FDetailed);
+    picture->SetPictures(FPicture, QStringLiteral(":/background@2x.png"));
     picture->resize(FPicture.size());
     window.resize(FPicture.size());
     EXPECT_EQ(picture->pixmap().toImage().pixel(0, 0), FPicture.pixel(0, 0))
@@ -90,6 +92,27 @@ TEST_F(WindowPictureTest, APictureControlInAnUnshapedWindowPaintsEverything) {
     picture->render(&shaped);
     EXPECT_EQ(qAlpha(shaped.pixel(0, 0)), 0);
     EXPECT_EQ(shaped.pixel(135, 200), FPicture.pixel(135, 200) | 0xFF000000);
+}
+
+// What the window reads at start as stored pixels is its drawing's own, pixel for pixel and
+// in the format reading the drawing gives.
+TEST(ResourcePicture, IsItsDrawingsPixels) {
+    const QString drawings = QStringLiteral(KVIRLAN_TEST_DATA "/../resources/");
+    std::vector<QString> names = {QStringLiteral("background")};
+    for (const int size : Desktop::kIconSizes) {
+        if (size <= Desktop::kLargestWindowIconSize) {
+            names.push_back(QStringLiteral("icons/%1").arg(size));
+        }
+    }
+    for (const QString& name : names) {
+        const QImage stored = ResourcePicture(":/" + name + ".raw");
+        const QImage drawing(drawings + name + ".png");
+        ASSERT_FALSE(drawing.isNull()) << name.toStdString();
+        EXPECT_EQ(stored, drawing) << name.toStdString();
+    }
+    EXPECT_TRUE(ResourcePicture(QStringLiteral(":/background@2x.png")).isNull())
+        << "a resource stored otherwise is no picture of this kind";
+    EXPECT_TRUE(ResourcePicture(QStringLiteral(":/nothing.raw")).isNull());
 }
 
 } // namespace

@@ -254,8 +254,7 @@ const TClash kClashes[] = {
 // Words that wound or read coarsely when said to a person, whatever stands beside them: a
 // slur, street slang, a taunt of class, a hint at a pregnancy, a carouser.
 const char* const kNeverSaid[] = {
-    "чурка", "чурки", "киска", "шайка", "шайки", "псы", "гуляка",
-    "базарн*", "колхозн*", "ожидающ*",
+    "чурка", "чурки", "киска", "шайка", "шайки", "псы", "гуляка", "базарн*", "колхозн*", "ожидающ*",
 };
 
 // Whether the text holds the words, not as a part of longer ones.
