@@ -74,7 +74,7 @@ wayland_start() {
     --width=1024 --height=768 >"$work/weston.log" 2>&1 &
   weston_pid=$!
   if ! wait_for 100 test -S "$XDG_RUNTIME_DIR/$socket" ||
-    ! wait_for 100 eval 'xwininfo -root -tree | grep -q "\"Weston Compositor"'; then
+    ! wait_for 100 eval 'xwininfo -root -tree | grep "\"Weston Compositor" >/dev/null'; then
     echo "weston did not start" >&2
     cat "$work/weston.log" >&2
     return 1
@@ -121,7 +121,7 @@ app_start() { # dir name-regex [command prefix...]
 }
 
 is_visible() { # id
-  xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+  xwininfo -id "$1" 2>/dev/null | grep 'Map State: IsViewable' >/dev/null
 }
 
 # OK by its default button, then wait until the box has gone.

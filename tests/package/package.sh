@@ -7,6 +7,8 @@
 # then purged, leaving nothing behind.
 # Usage: tests/package/package.sh   (as root; exits 77, skipped, where it cannot run)
 set -uo pipefail
+# A grep at the end of a pipe reads all of it (no -q): with pipefail, a grep that stops at
+# its first match kills the writer with SIGPIPE, and the pipe fails or passes by chance.
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 source=$PWD
 readonly kAppId=org.example.kv.Kvirlan
@@ -26,7 +28,7 @@ for tool in apt-get dpkg-buildpackage dpkg-checkbuilddeps dh git lintian setpriv
   desktop-file-validate appstreamcli xdg-mime mimetype xprop readelf; do
   command -v "$tool" >/dev/null || skip "$tool is missing (scripts/setup.sh --test installs it)"
 done
-if dpkg-query -W -f='${Status}' kvirlan 2>/dev/null | grep -q 'ok installed'; then
+if dpkg-query -W -f='${Status}' kvirlan 2>/dev/null | grep -- 'ok installed' >/dev/null; then
   skip "a kvirlan package is installed on this machine already; the test does not replace it"
 fi
 
@@ -85,7 +87,7 @@ code=$?
 grep -v 'running with root privileges' "$work/lintian.log" | sed 's/^/  lintian: /'
 [ "$code" = 0 ] && pass "lintian --pedantic finds no error, warning or note" \
   || fail "lintian finds errors, warnings or notes (exit $code)"
-dpkg-deb -c "$deb" | grep -q 'lintian/overrides' && fail "the package overrides lintian" \
+dpkg-deb -c "$deb" | grep -- 'lintian/overrides' >/dev/null && fail "the package overrides lintian" \
   || pass "the package overrides nothing of lintian's"
 
 # --- install -------------------------------------------------------------------
@@ -109,7 +111,7 @@ programs=$(dpkg -L kvirlan | grep -E '^/usr/(bin|games)/.' | sort | tr '\n' ' ')
 # Linked to bind every symbol at load time (Debian's bindnow); whether the calls that can be
 # fortified are, lintian tells (hardening-no-fortify-functions).
 for binary in $programs; do
-  readelf -d "$binary" | grep -qE 'BIND_NOW|FLAGS_1.*NOW' && pass "$binary binds at load time" \
+  readelf -d "$binary" | grep -E 'BIND_NOW|FLAGS_1.*NOW' >/dev/null && pass "$binary binds at load time" \
     || fail "$binary is not linked with -z now"
 done
 cmp -s /usr/share/kvirlan/base.kvl resources/base.kvl && pass "the base is /usr/share/kvirlan/base.kvl" \
@@ -151,10 +153,13 @@ run_as=(setpriv --reuid="$kUser" --regid="$kUser" --clear-groups
 out=$("${run_as[@]}" env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version 2>&1)
 [ "$out" = "kvirlan $version" ] && pass "--version without a display: $out" || fail "--version said $out"
 # The tool finds the installed base as the window does, and the base checks clean.
-out=$("${run_as[@]}" env -u DISPLAY -u WAYLAND_DISPLAY "$kGames/kvirlan-cli" check 2>&1)
+# The findings go to standard output; the closing tally to standard error.
+out=$("${run_as[@]}" env -u DISPLAY -u WAYLAND_DISPLAY "$kGames/kvirlan-cli" check 2>"$work/tally")
 code=$?
-[ "$code" = 0 ] && [ -z "$out" ] && pass "kvirlan-cli check passes the installed base" \
-  || fail "kvirlan-cli check said (exit $code): $out"
+tally=$(cat "$work/tally")
+[ "$code" = 0 ] && [ -z "$out" ] && [[ "$tally" == *": level 2, 0 errors, 0 warnings" ]] \
+  && pass "kvirlan-cli check passes the installed base: $tally" \
+  || fail "kvirlan-cli check said (exit $code): $out $tally"
 
 # Whether a line is a phrase of kind 1 of the base (values trimmed and unquoted as the store
 # does). On the first level: one alternative of each of its slots, in order. On the second:
@@ -254,7 +259,7 @@ handler=$("${run_as[@]}" xdg-mime query default "$kBaseType" 2>&1)
 [ "$handler" = "$kAppId.desktop" ] && pass "xdg-mime: $kBaseType opens with $handler" \
   || fail "xdg-mime: $kBaseType opens with '$handler'"
 if command -v kate-syntax-highlighter >/dev/null; then
-  "${run_as[@]}" kate-syntax-highlighter --list 2>/dev/null | grep -qx 'Kvirlan Base' \
+  "${run_as[@]}" kate-syntax-highlighter --list 2>/dev/null | grep -x 'Kvirlan Base' >/dev/null \
     && pass "KSyntaxHighlighting finds the installed definition" \
     || fail "KSyntaxHighlighting does not list \"Kvirlan Base\""
 fi
@@ -360,7 +365,7 @@ else
   cat "$work/apt.log"
   fail "apt-get could not purge the package"
 fi
-dpkg-query -W -f='${Status}' kvirlan 2>/dev/null | grep -q 'ok installed' && fail "still installed"
+dpkg-query -W -f='${Status}' kvirlan 2>/dev/null | grep -- 'ok installed' >/dev/null && fail "still installed"
 left=$(for f in $files /usr/share/kvirlan /usr/share/doc/kvirlan; do [ -e "$f" ] && echo "$f"; done)
 [ -z "$left" ] && pass "the purge left nothing of the package" || fail "left after the purge: $left"
 type=$("${run_as[@]}" xdg-mime query filetype "$opened" 2>&1)
