@@ -589,39 +589,49 @@ private:
     }
 
     int Check() {
-        const std::vector<TDiagnostic> found = CheckBase(FBase);
-        bool errors = false;
-        std::string text = (FOptions.Given & kJsonOption) != 0 ? "[" : "";
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            const TDiagnostic& d = found[i];
-            const char* severity = d.Severity == TSeverity::Error ? "error" : "warning";
-            errors = errors || d.Severity == TSeverity::Error;
-            if ((FOptions.Given & kJsonOption) != 0) {
-                text += std::string(i == 0 ? "\n" : ",\n") +
+        const bool json = (FOptions.Given & kJsonOption) != 0;
+        const std::string path = ReadablePath(FFile);
+        // The findings go out as they come, a block at a time: a base of millions of
+        // mistakes is reported in the memory of a few.
+        constexpr std::size_t kFlushAt = std::size_t{1} << 20;
+        std::string text = json ? "[" : "";
+        std::size_t errorCount = 0;
+        std::size_t warningCount = 0;
+        bool written = true;
+        CheckBase(FBase, [&](const TDiagnostic& d) {
+            const bool first = errorCount + warningCount == 0;
+            const bool error = d.Severity == TSeverity::Error;
+            ++(error ? errorCount : warningCount);
+            if (!written) {
+                return; // said once; the count goes on for the exit code
+            }
+            const char* severity = error ? "error" : "warning";
+            if (json) {
+                text += std::string(first ? "\n" : ",\n") +
                         "  {\"line\": " + std::to_string(d.Line) + ", \"severity\": \"" + severity +
                         "\", \"code\": " + Json(d.Code) + ", \"message\": " + Json(d.Message) + "}";
             } else {
-                text += ReadablePath(FFile) + ":" + std::to_string(d.Line) + ": " + severity +
-                        ": " + Printable(d.Message) + " [" + d.Code + "]\n";
+                text += path + ":" + std::to_string(d.Line) + ": " + severity + ": " +
+                        Printable(d.Message) + " [" + d.Code + "]\n";
             }
+            if (text.size() >= kFlushAt) {
+                written = Put(text);
+                text.clear();
+            }
+        });
+        if (json) {
+            text += errorCount + warningCount == 0 ? "]\n" : "\n]\n";
         }
-        if ((FOptions.Given & kJsonOption) != 0) {
-            text += found.empty() ? "]\n" : "\n]\n";
-        }
-        if (!Put(text)) {
+        if (!written || !Put(text)) {
             return kExitWriteFailed;
         }
         // The level, and how many of each, after the findings and away from them: standard
         // output stays the findings alone.
-        const std::size_t errorCount = static_cast<std::size_t>(
-            std::count_if(found.begin(), found.end(),
-                          [](const TDiagnostic& d) { return d.Severity == TSeverity::Error; }));
-        const std::size_t warningCount = found.size() - errorCount;
         Say(TextAsUtf8(FFile) + ": level " +
             (ReadBaseLevel(FBase).Level == TBaseLevel::Two ? "2" : "1") + ", " +
             std::to_string(errorCount) + (errorCount == 1 ? " error, " : " errors, ") +
             std::to_string(warningCount) + (warningCount == 1 ? " warning" : " warnings"));
-        return errors ? kExitErrors : found.empty() ? kExitOk : kExitWarnings;
+        return errorCount > 0 ? kExitErrors : warningCount > 0 ? kExitWarnings : kExitOk;
     }
 
     int Make() {
