@@ -286,6 +286,14 @@ private:
     void Warning(std::int32_t line, const char* code, std::string message) {
         Report(line, TSeverity::Warning, code, std::move(message));
     }
+    // A warning of the walk about the line it is at, its message made only to be given:
+    // not in a silent walk, nor for a line given already.
+    template <typename TMessage>
+    void LineWarning(std::int32_t line, const char* code, const TMessage& message) {
+        if (!FSilent && line >= FGivenBelow) {
+            Warning(line, code, std::string(message()));
+        }
+    }
 
     std::string SectionLabel(std::int32_t section) const {
         return "[" + TextAsUtf8(FBase.SectionName(section)) + "]";
@@ -633,14 +641,15 @@ private:
             const bool start = trimmed.empty() || trimmed.data() != written.data();
             const bool end = trimmed.empty() ||
                              trimmed.data() + trimmed.size() != written.data() + written.size();
-            Warning(line.Number, "unquoted-blank",
-                    Describe(what) + " " + Quoted(written) + " loses " +
-                        (trimmed.empty() ? "its blanks"
-                         : start && end  ? "the blanks at its ends"
-                         : start         ? "the blank at its start"
-                                         : "the blank at its end") +
-                        " to trimming; put it in double quotes to keep " +
-                        (trimmed.empty() || (start && end) ? "them" : "it"));
+            LineWarning(line.Number, "unquoted-blank", [&] {
+                return Describe(what) + " " + Quoted(written) + " loses " +
+                       (trimmed.empty() ? "its blanks"
+                        : start && end  ? "the blanks at its ends"
+                        : start         ? "the blank at its start"
+                                        : "the blank at its end") +
+                       " to trimming; put it in double quotes to keep " +
+                       (trimmed.empty() || (start && end) ? "them" : "it");
+            });
         }
         CountEncoding(line.Number, read, what);
     }
@@ -696,9 +705,10 @@ private:
             return; // a list: its keys are tokens, blanks and all
         }
         if (!key.empty() && IsTrimmedByte(key.back())) {
-            Warning(line.Number, "blank-before-equals",
-                    "the key " + Quoted(key) + " ends in a blank, which belongs to it: it is not " +
-                        Quoted(Trim(key)));
+            LineWarning(line.Number, "blank-before-equals", [&] {
+                return "the key " + Quoted(key) +
+                       " ends in a blank, which belongs to it: it is not " + Quoted(Trim(key));
+            });
             return; // no read asks for it: that is what this says
         }
         const TSectionUse& use = *FKeys.Use;
@@ -714,9 +724,10 @@ private:
                 }
                 FKeys.Above.push_back(number);
             } else if (!FirstAlternative(FKeys, number)) {
-                Warning(line.Number, "duplicate-key",
-                        Describe({line.Section, number}) +
-                            " is there already; a read finds the first");
+                LineWarning(line.Number, "duplicate-key", [&] {
+                    return Describe({line.Section, number}) +
+                           " is there already; a read finds the first";
+                });
             } else {
                 CheckText(line, {line.Section, number});
             }
@@ -726,15 +737,17 @@ private:
         const bool name = use.Role == TRole::Kind && FBase.SameName(key, kNameKey);
         const bool level = use.Role == TRole::Config && FBase.SameName(key, "Level");
         if (!FirstNamed(FKeys, key)) {
-            Warning(line.Number, "duplicate-key",
-                    "the key " + Quoted(key) + " of " + SectionLabel(line.Section) +
-                        " is there already; a read finds the first");
+            LineWarning(line.Number, "duplicate-key", [&] {
+                return "the key " + Quoted(key) + " of " + SectionLabel(line.Section) +
+                       " is there already; a read finds the first";
+            });
         } else if (name) {
             CheckText(line, {line.Section, 0});
         } else if (!count && !level && !use.SecondLevel) {
-            Warning(line.Number, "unused-key",
-                    "the key " + Quoted(key) + " of " + SectionLabel(line.Section) +
-                        " is never read");
+            LineWarning(line.Number, "unused-key", [&] {
+                return "the key " + Quoted(key) + " of " + SectionLabel(line.Section) +
+                       " is never read";
+            });
         }
     }
 
@@ -763,15 +776,17 @@ private:
         case TLineKind::Dropped:
             // A line that starts like a comment is one; any other is likely a slip.
             if (line.Class.Trimmed.front() != ';' && line.Class.Trimmed.front() != '#') {
-                Warning(line.Number, "stray-line",
-                        "the line is no section header and holds no \"=\": it is ignored");
+                LineWarning(line.Number, "stray-line", [&] {
+                    return "the line is no section header and holds no \"=\": it is ignored";
+                });
             }
             break;
         case TLineKind::Key:
             if (line.Section < 0) {
-                Warning(line.Number, "key-above-header",
-                        "a key line above the first section header belongs to no section: it "
-                        "is ignored");
+                LineWarning(line.Number, "key-above-header", [&] {
+                    return "a key line above the first section header belongs to no section: it "
+                           "is ignored";
+                });
             } else {
                 CheckKeyLine(line);
             }

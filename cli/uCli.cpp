@@ -294,23 +294,35 @@ std::string LoadFailureText(const TLoadFailure& failure) {
     return ReadablePath(failure.FileName) + ": " + reason;
 }
 
-// A text as a JSON string.
-std::string Json(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+// Appends a text as a JSON string.
+void AppendJson(std::string& out, std::string_view text) {
+    out += '"';
+    std::size_t from = 0; // the bytes from here on are copied as they are, a run at a time
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\') {
+            continue;
+        }
+        out.append(text.substr(from, i - from));
+        if (byte >= 0x20) {
             out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
+            out += text[i];
+        } else {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04x", byte);
             out += escape;
-        } else {
-            out += c;
         }
+        from = i + 1;
     }
-    return out + "\"";
+    out.append(text.substr(from));
+    out += '"';
+}
+
+// A text as a JSON string.
+std::string Json(std::string_view text) {
+    std::string out;
+    AppendJson(out, text);
+    return out;
 }
 
 // The draws that took a random source from `before` to `after`, for a press that takes at
@@ -334,27 +346,29 @@ std::string JsonCount(const std::string& figure) {
     return exact ? figure : "\"" + figure + "\"";
 }
 
-// A text for a line on a terminal: control characters, which a terminal would act on
-// (NUL, ESC, a line break inside a finding), written as \xHH, and C1 ones as \u00HH.
-std::string Printable(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+// Appends a text for a line on a terminal: control characters, which a terminal would act
+// on (NUL, ESC, a line break inside a finding), written as \xHH, and C1 ones as \u00HH.
+void AppendPrintable(std::string& out, std::string_view text) {
+    std::size_t from = 0; // the bytes from here on are copied as they are, a run at a time
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+        const bool c1 = byte == 0xC2 && next >= 0x80 && next < 0xA0;
+        if (byte >= 0x20 && byte != 0x7F && !c1) {
+            continue;
+        }
+        out.append(text.substr(from, i - from));
         char escape[8];
-        if (byte < 0x20 || byte == 0x7F) {
-            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-            out += escape;
-        } else if (byte == 0xC2 && next >= 0x80 && next < 0xA0) {
+        if (c1) {
             std::snprintf(escape, sizeof escape, "\\u%04x", next);
-            out += escape;
             ++i;
         } else {
-            out += text[i];
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
         }
+        out += escape;
+        from = i + 1;
     }
-    return out;
+    out.append(text.substr(from));
 }
 
 // A name for a tab-separated line: control characters (a tab among them) become blanks.
@@ -606,13 +620,28 @@ private:
                 return; // said once; the count goes on for the exit code
             }
             const char* severity = error ? "error" : "warning";
+            // Appended piece by piece: this runs once a finding.
             if (json) {
-                text += std::string(first ? "\n" : ",\n") +
-                        "  {\"line\": " + std::to_string(d.Line) + ", \"severity\": \"" + severity +
-                        "\", \"code\": " + Json(d.Code) + ", \"message\": " + Json(d.Message) + "}";
+                text += first ? "\n  {\"line\": " : ",\n  {\"line\": ";
+                text += std::to_string(d.Line);
+                text += ", \"severity\": \"";
+                text += severity;
+                text += "\", \"code\": ";
+                AppendJson(text, d.Code);
+                text += ", \"message\": ";
+                AppendJson(text, d.Message);
+                text += '}';
             } else {
-                text += path + ":" + std::to_string(d.Line) + ": " + severity + ": " +
-                        Printable(d.Message) + " [" + d.Code + "]\n";
+                text += path;
+                text += ':';
+                text += std::to_string(d.Line);
+                text += ": ";
+                text += severity;
+                text += ": ";
+                AppendPrintable(text, d.Message);
+                text += " [";
+                text += d.Code;
+                text += "]\n";
             }
             if (text.size() >= kFlushAt) {
                 written = Put(text);
