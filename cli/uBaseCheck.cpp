@@ -209,7 +209,7 @@ private:
         return horizon;
     }
 
-    // The line of the next mixed-encoding finding, once it is known; max() when none.
+    // The line of the next mixed-encoding finding, once it is known; kNone when none.
     std::int64_t EncodingLine() const {
         if (FUtf8 || FUtf8Texts.empty()) {
             return kNone;
