@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <deque>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -27,6 +29,8 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kMaxRanges = 8;
 // Keys of one section compared pairwise up to this many; a hash set beyond.
 constexpr std::size_t kLinearKeys = 16;
+// The line of a stream of findings that has none left.
+constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::max();
 
 // What the window's reads make of a section.
 enum class TRole : std::uint8_t { None, Config, Kind, Slot };
@@ -107,14 +111,24 @@ std::string MissingRanges(const std::vector<std::uint64_t>& present, std::uint64
     return text;
 }
 
+void SortByLine(std::vector<TDiagnostic>& found) {
+    std::stable_sort(found.begin(), found.end(),
+                     [](const TDiagnostic& a, const TDiagnostic& b) { return a.Line < b.Line; });
+}
+
+// What a finding belongs to, and so where it goes among the others of its line: the
+// reads' first, then the walk's (a slot's end last), the encodings', the sections', and
+// the second level's.
+enum class TStage : std::uint8_t { Reads, Walk, SlotEnd, Sections };
+
 class TChecker {
 public:
-    TChecker(TCoolIni& base, TCheckWalk walk)
-        : FBase(base), FFast(walk == TCheckWalk::Fast),
+    TChecker(TCoolIni& base, TCheckWalk walk, const TDiagnosticSink& sink, std::size_t maxHeld)
+        : FBase(base), FFast(walk == TCheckWalk::Fast), FSink(sink), FMaxHeld(maxHeld),
           FUses(static_cast<std::size_t>(base.SectionCount())),
           FReached(static_cast<std::size_t>(base.SectionCount())) {}
 
-    std::vector<TDiagnostic> Run() {
+    void Run() {
         CheckFirstLine();
         FSecond = CheckSecondLevel(FBase);
         for (const std::int32_t list : FSecond.ListSections) {
@@ -124,29 +138,161 @@ public:
             FUses[static_cast<std::size_t>(list)].SecondLevel = true; // reached by no read
         }
         ReadLikeTheWindow();
-        WalkLines();
+        SortByLine(FReads);
+        // What the reads reached is all the sections need: known before the walk, their
+        // findings are merged into it.
+        FStage = TStage::Sections;
         CheckSections();
-        for (const TGrammarFinding& finding : FSecond.Findings) {
-            Report(finding.Line,
-                   FindingIsError(finding.Code) ? TSeverity::Error : TSeverity::Warning,
-                   FindingCodeName(finding.Code), FindingMessage(finding));
-        }
-        std::stable_sort(
-            FFound.begin(), FFound.end(),
-            [](const TDiagnostic& a, const TDiagnostic& b) { return a.Line < b.Line; });
-        return std::move(FFound);
+        SortByLine(FSections);
+        FStage = TStage::Walk;
+        WalkLines();
     }
 
 private:
     [[gnu::noinline, gnu::cold]] void Report(std::int32_t line, TSeverity severity,
                                              const char* code, std::string message) {
-        FFound.push_back({line, severity, code, std::move(message)});
+        TDiagnostic finding{line, severity, code, std::move(message)};
+        switch (FStage) {
+        case TStage::Reads:
+            FReads.push_back(std::move(finding));
+            break;
+        case TStage::Sections:
+            FSections.push_back(std::move(finding));
+            break;
+        case TStage::SlotEnd:
+            FSlotEnds.insert(
+                std::upper_bound(FSlotEnds.begin(), FSlotEnds.end(), line,
+                                 [](std::int32_t at, const TDiagnostic& d) { return at < d.Line; }),
+                std::move(finding));
+            break;
+        case TStage::Walk:
+            Hold(std::move(finding));
+            break;
+        }
+    }
+
+    // A finding of the walk, given out once nothing can come before it. Held findings
+    // past FMaxHeld turn the rest of this walk silent; another walk then gives them.
+    void Hold(TDiagnostic finding) {
+        if (FSilent || finding.Line < FGivenBelow) {
+            return; // dropped for the second walk, or given by the first
+        }
+        const std::int32_t line = finding.Line;
+        FHeld.push_back(std::move(finding));
+        Release(Horizon(line));
+        if (FHeld.size() > FMaxHeld && !FSecondWalk) {
+            FHeld.clear();
+            FSilent = true;
+        }
+    }
+
+    // The first line at which a finding may still come that the walk has not made yet,
+    // walking line `line`: the end of a slot reports at its count's line (here its
+    // header's) or its first alternative past the count, and mixed encodings are known
+    // when a text of the other encoding turns up, or at the end of the walk.
+    std::int32_t Horizon(std::int32_t line) const {
+        std::int32_t horizon = line;
+        if (!FSecondWalk && FKeys.Use != nullptr && FKeys.Use->Role == TRole::Slot) {
+            const TSectionUse& use = *FKeys.Use;
+            if (use.Keys > 0 && use.CountKey >= 0 && FKeys.PresentCount < use.Keys) {
+                horizon = std::min(horizon, FKeys.HeaderLine);
+            } else if (!FKeys.Above.empty()) {
+                horizon = std::min(horizon, FKeys.FirstAboveLine);
+            }
+        }
+        if (!FUtf8 && !FWalked && FOtherTexts == 0) {
+            horizon = std::min(horizon, FFirstNotUtf8);
+            if (!FUtf8Texts.empty()) {
+                horizon = std::min(horizon, FUtf8Texts[FUtf8Given].first);
+            }
+        }
+        return horizon;
+    }
+
+    // The line of the next mixed-encoding finding, once it is known; kNone when none.
+    std::int64_t EncodingLine() const {
+        if (FUtf8 || FUtf8Texts.empty()) {
+            return kNone;
+        }
+        if (FOtherTexts > 0) {
+            return FUtf8Given < FUtf8Texts.size() ? FUtf8Texts[FUtf8Given].first : kNone;
+        }
+        return FWalked && FUtf8Given == 0 ? FFirstNotUtf8 : kNone;
+    }
+
+    // Gives the sink every finding below line `below`, all streams merged by line, those
+    // of one line in the order of their stages. All findings below it must be known.
+    void Release(std::int64_t below) {
+        FGivenBelow = std::max<std::int64_t>(FGivenBelow, below);
+        for (;;) {
+            const std::int64_t heads[] = {
+                FReadsGiven < FReads.size() ? FReads[FReadsGiven].Line : kNone,
+                FHeld.empty() ? kNone : FHeld.front().Line,
+                FSlotEnds.empty() ? kNone : FSlotEnds.front().Line,
+                EncodingLine(),
+                FSectionsGiven < FSections.size() ? FSections[FSectionsGiven].Line : kNone,
+                FSecondGiven < FSecond.Findings.size() ? FSecond.Findings[FSecondGiven].Line
+                                                       : kNone,
+            };
+            // The first stream of the lowest line: the order of a line's stages.
+            const auto next = std::min_element(std::begin(heads), std::end(heads));
+            if (*next >= below) {
+                return;
+            }
+            switch (next - std::begin(heads)) {
+            case 0:
+                FSink(FReads[FReadsGiven++]);
+                break;
+            case 1:
+                FSink(FHeld.front());
+                FHeld.pop_front();
+                break;
+            case 2:
+                FSink(FSlotEnds.front());
+                FSlotEnds.pop_front();
+                break;
+            case 3:
+                GiveEncoding();
+                break;
+            case 4:
+                FSink(FSections[FSectionsGiven++]);
+                break;
+            default: {
+                const TGrammarFinding& finding = FSecond.Findings[FSecondGiven++];
+                FSink({finding.Line,
+                       FindingIsError(finding.Code) ? TSeverity::Error : TSeverity::Warning,
+                       FindingCodeName(finding.Code), FindingMessage(finding)});
+                break;
+            }
+            }
+        }
+    }
+
+    void GiveEncoding() {
+        if (FOtherTexts == 0) {
+            ++FUtf8Given; // said once for the whole base
+            FSink({FFirstNotUtf8, TSeverity::Warning, "mixed-encoding",
+                   "the line is not UTF-8 while the base's texts are: the whole base reads as "
+                   "Windows-1251"});
+            return;
+        }
+        const auto& [number, what] = FUtf8Texts[FUtf8Given++];
+        FSink({number, TSeverity::Warning, "mixed-encoding",
+               Describe(what) + " is UTF-8 in a base whose other texts are Windows-1251"});
     }
     void Error(std::int32_t line, const char* code, std::string message) {
         Report(line, TSeverity::Error, code, std::move(message));
     }
     void Warning(std::int32_t line, const char* code, std::string message) {
         Report(line, TSeverity::Warning, code, std::move(message));
+    }
+    // A warning of the walk about the line it is at, its message made only to be given:
+    // not in a silent walk, nor for a line given already.
+    template <typename TMessage>
+    void LineWarning(std::int32_t line, const char* code, const TMessage& message) {
+        if (!FSilent && line >= FGivenBelow) {
+            Warning(line, code, std::string(message()));
+        }
     }
 
     std::string SectionLabel(std::int32_t section) const {
@@ -327,6 +473,7 @@ private:
     // What the walk gathers of the section it is in.
     struct TSectionKeys {
         std::int32_t Section = -1;
+        std::int32_t HeaderLine = 0;
         const TSectionUse* Use = nullptr;
         // A slot whose alternatives are counted in the bitmap Present.
         bool Dense = false;
@@ -342,8 +489,9 @@ private:
         std::unordered_set<std::string> NamedFolded;
 
         // Empties it for the next section, keeping the room it has.
-        void Reset(std::int32_t section, const TSectionUse* use) {
+        void Reset(std::int32_t section, std::int32_t headerLine, const TSectionUse* use) {
             Section = section;
+            HeaderLine = headerLine;
             Use = use;
             Dense = false;
             Present.clear();
@@ -391,9 +539,12 @@ private:
         return true;
     }
 
-    void EnterSection(std::int32_t section) {
+    void EnterSection(std::int32_t section, std::int32_t headerLine) {
         FinishSection();
-        FKeys.Reset(section, &FUses[static_cast<std::size_t>(section)]);
+        FKeys.Reset(section, headerLine, &FUses[static_cast<std::size_t>(section)]);
+        if (!FSilent) {
+            Release(Horizon(headerLine)); // what the slot before held back
+        }
         const TSectionUse& use = *FKeys.Use;
         if (use.Role == TRole::Slot && use.Keys > 0) {
             const auto lines = static_cast<std::uint64_t>(FBase.SectionKeys(section).Count());
@@ -406,13 +557,14 @@ private:
 
     // Reports what a slot lacks or holds in vain, once the walk has seen all its keys.
     void FinishSection() {
-        if (FKeys.Section < 0) {
-            return;
+        if (FKeys.Section < 0 || FSecondWalk) {
+            return; // the second walk has them from the first
         }
         const TSectionUse& use = FUses[static_cast<std::size_t>(FKeys.Section)];
         if (use.Role != TRole::Slot) {
             return;
         }
+        FStage = TStage::SlotEnd;
         const auto label = [&] { return SectionLabel(FKeys.Section); };
         if (use.Keys > 0 && use.CountKey >= 0 && FKeys.PresentCount < use.Keys) {
             std::vector<std::uint64_t> present;
@@ -453,6 +605,7 @@ private:
                         ", so " + (one ? "alternative " : "alternatives ") + numbers +
                         (one ? " is" : " are") + " never drawn");
         }
+        FStage = TStage::Walk;
     }
 
     // A text the window shows or puts in a phrase: alternative `number` of a slot, or
@@ -488,14 +641,15 @@ private:
             const bool start = trimmed.empty() || trimmed.data() != written.data();
             const bool end = trimmed.empty() ||
                              trimmed.data() + trimmed.size() != written.data() + written.size();
-            Warning(line.Number, "unquoted-blank",
-                    Describe(what) + " " + Quoted(written) + " loses " +
-                        (trimmed.empty() ? "its blanks"
-                         : start && end  ? "the blanks at its ends"
-                         : start         ? "the blank at its start"
-                                         : "the blank at its end") +
-                        " to trimming; put it in double quotes to keep " +
-                        (trimmed.empty() || (start && end) ? "them" : "it"));
+            LineWarning(line.Number, "unquoted-blank", [&] {
+                return Describe(what) + " " + Quoted(written) + " loses " +
+                       (trimmed.empty() ? "its blanks"
+                        : start && end  ? "the blanks at its ends"
+                        : start         ? "the blank at its start"
+                                        : "the blank at its end") +
+                       " to trimming; put it in double quotes to keep " +
+                       (trimmed.empty() || (start && end) ? "them" : "it");
+            });
         }
         CountEncoding(line.Number, read, what);
     }
@@ -503,8 +657,9 @@ private:
     // Texts beyond ASCII, UTF-8 or not, for the check of mixed encodings.
     [[gnu::always_inline]] void CountEncoding(std::int32_t number, std::string_view read,
                                               const TText& what) {
-        // Only a base that is not UTF-8 needs to know where its UTF-8 texts are.
-        if (FUtf8) {
+        // Only a base that is not UTF-8 needs to know where its UTF-8 texts are; the
+        // second walk knows.
+        if (FUtf8 || FSecondWalk) {
             return;
         }
         switch (FFast ? QuickTextBytes(read) : TextBytesOf(read)) {
@@ -550,9 +705,10 @@ private:
             return; // a list: its keys are tokens, blanks and all
         }
         if (!key.empty() && IsTrimmedByte(key.back())) {
-            Warning(line.Number, "blank-before-equals",
-                    "the key " + Quoted(key) + " ends in a blank, which belongs to it: it is not " +
-                        Quoted(Trim(key)));
+            LineWarning(line.Number, "blank-before-equals", [&] {
+                return "the key " + Quoted(key) +
+                       " ends in a blank, which belongs to it: it is not " + Quoted(Trim(key));
+            });
             return; // no read asks for it: that is what this says
         }
         const TSectionUse& use = *FKeys.Use;
@@ -568,9 +724,10 @@ private:
                 }
                 FKeys.Above.push_back(number);
             } else if (!FirstAlternative(FKeys, number)) {
-                Warning(line.Number, "duplicate-key",
-                        Describe({line.Section, number}) +
-                            " is there already; a read finds the first");
+                LineWarning(line.Number, "duplicate-key", [&] {
+                    return Describe({line.Section, number}) +
+                           " is there already; a read finds the first";
+                });
             } else {
                 CheckText(line, {line.Section, number});
             }
@@ -580,15 +737,17 @@ private:
         const bool name = use.Role == TRole::Kind && FBase.SameName(key, kNameKey);
         const bool level = use.Role == TRole::Config && FBase.SameName(key, "Level");
         if (!FirstNamed(FKeys, key)) {
-            Warning(line.Number, "duplicate-key",
-                    "the key " + Quoted(key) + " of " + SectionLabel(line.Section) +
-                        " is there already; a read finds the first");
+            LineWarning(line.Number, "duplicate-key", [&] {
+                return "the key " + Quoted(key) + " of " + SectionLabel(line.Section) +
+                       " is there already; a read finds the first";
+            });
         } else if (name) {
             CheckText(line, {line.Section, 0});
         } else if (!count && !level && !use.SecondLevel) {
-            Warning(line.Number, "unused-key",
-                    "the key " + Quoted(key) + " of " + SectionLabel(line.Section) +
-                        " is never read");
+            LineWarning(line.Number, "unused-key", [&] {
+                return "the key " + Quoted(key) + " of " + SectionLabel(line.Section) +
+                       " is never read";
+            });
         }
     }
 
@@ -612,20 +771,22 @@ private:
         case TLineKind::Blank:
             break;
         case TLineKind::Section:
-            EnterSection(line.Section);
+            EnterSection(line.Section, line.Number);
             break;
         case TLineKind::Dropped:
             // A line that starts like a comment is one; any other is likely a slip.
             if (line.Class.Trimmed.front() != ';' && line.Class.Trimmed.front() != '#') {
-                Warning(line.Number, "stray-line",
-                        "the line is no section header and holds no \"=\": it is ignored");
+                LineWarning(line.Number, "stray-line", [&] {
+                    return "the line is no section header and holds no \"=\": it is ignored";
+                });
             }
             break;
         case TLineKind::Key:
             if (line.Section < 0) {
-                Warning(line.Number, "key-above-header",
-                        "a key line above the first section header belongs to no section: it "
-                        "is ignored");
+                LineWarning(line.Number, "key-above-header", [&] {
+                    return "a key line above the first section header belongs to no section: it "
+                           "is ignored";
+                });
             } else {
                 CheckKeyLine(line);
             }
@@ -765,6 +926,18 @@ private:
 
     void WalkLines() {
         FindEncoding();
+        WalkOnce();
+        FWalked = true;
+        if (FSilent) {
+            FSilent = false;
+            FSecondWalk = true;
+            FKeys = TSectionKeys();
+            WalkOnce();
+        }
+        Release(kNone);
+    }
+
+    void WalkOnce() {
         if (!FFast) {
             FBase.ForEachLine([&](const TCoolIni::TLine& line) { OtherLine(line); });
         } else {
@@ -777,23 +950,6 @@ private:
                 });
         }
         FinishSection();
-        ReportEncodings();
-    }
-
-    void ReportEncodings() {
-        if (FUtf8 || FUtf8Texts.empty()) {
-            return;
-        }
-        if (FOtherTexts == 0) {
-            Warning(FFirstNotUtf8, "mixed-encoding",
-                    "the line is not UTF-8 while the base's texts are: the whole base reads as "
-                    "Windows-1251");
-            return;
-        }
-        for (const auto& [number, what] : FUtf8Texts) {
-            Warning(number, "mixed-encoding",
-                    Describe(what) + " is UTF-8 in a base whose other texts are Windows-1251");
-        }
     }
 
     // Sections that repeat a name, and sections no read reaches. Of a name borne twice,
@@ -845,11 +1001,30 @@ private:
     TCoolIni& FBase;
     // The common lines take the shortcuts of QuickLine, CommonLine and QuickTextBytes.
     bool FFast;
+    const TDiagnosticSink& FSink;
+    std::size_t FMaxHeld;
     TSecondLevelCheck FSecond;
     std::vector<TSectionUse> FUses;
     // The sections some read reaches.
     std::vector<bool> FReached;
-    std::vector<TDiagnostic> FFound;
+    // Where Report puts a finding.
+    TStage FStage = TStage::Reads;
+    // The findings not given yet, by stage, each in line order; Given counts those given.
+    std::vector<TDiagnostic> FReads;
+    std::size_t FReadsGiven = 0;
+    std::deque<TDiagnostic> FHeld;
+    std::deque<TDiagnostic> FSlotEnds;
+    std::vector<TDiagnostic> FSections;
+    std::size_t FSectionsGiven = 0;
+    std::size_t FSecondGiven = 0;
+    std::size_t FUtf8Given = 0;
+    // Every finding below this line has been given, and none at or past it.
+    std::int64_t FGivenBelow = 0;
+    // The walk gives nothing more (too much was held back); the second walk gives it.
+    bool FSilent = false;
+    bool FSecondWalk = false;
+    // The first walk is over: the encodings are known.
+    bool FWalked = false;
     TSectionKeys FKeys;
     bool FMarked = false;
     // The whole base is UTF-8; else its first line that is not.
@@ -862,8 +1037,15 @@ private:
 
 } // namespace
 
+void CheckBase(TCoolIni& base, const TDiagnosticSink& sink, TCheckWalk walk, std::size_t maxHeld) {
+    TChecker(base, walk, sink, maxHeld).Run();
+}
+
 std::vector<TDiagnostic> CheckBase(TCoolIni& base, TCheckWalk walk) {
-    return TChecker(base, walk).Run();
+    std::vector<TDiagnostic> found;
+    CheckBase(
+        base, [&](const TDiagnostic& d) { found.push_back(d); }, walk);
+    return found;
 }
 
 bool BaseIsUtf8(const TCoolIni& base) {

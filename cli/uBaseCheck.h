@@ -2,7 +2,9 @@
 
 #include "Utcoolini.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,10 +30,26 @@ struct TDiagnostic {
 // same findings, which the tests compare over fuzzing corpora and generated bases.
 enum class TCheckWalk : std::uint8_t { Fast, Plain };
 
+// Receives the findings of a check one at a time.
+using TDiagnosticSink = std::function<void(const TDiagnostic&)>;
+
+// Findings of the walk held back at most, waiting for one at an earlier line that only
+// the end of a slot (or of the walk, for mixed encodings) can tell. Past it the walk goes
+// on silently to learn those, then walks again from where the output stands: a base full
+// of findings costs a second walk, never memory by its findings.
+inline constexpr std::size_t kMaxHeldFindings = std::size_t{1} << 16;
+
 // Checks a loaded base: reads it as the window does (the catalogue, then every kind's
 // press over a fresh store) to find what comes out broken, and walks its lines for what
 // the reads pass over silently. Needs a store whose load succeeded (LoadStatus Loaded);
-// moves its cursor. The findings come in line order, those of one line in the order found.
+// moves its cursor. Gives sink the findings as they are known, in line order, those of
+// one line in the order found. Its memory grows with the base's sections and lines (a
+// few findings a section are kept until the walk reaches them), not with the findings of
+// its lines; maxHeld is kMaxHeldFindings but where a test takes the second walk.
+void CheckBase(TCoolIni& base, const TDiagnosticSink& sink, TCheckWalk walk = TCheckWalk::Fast,
+               std::size_t maxHeld = kMaxHeldFindings);
+
+// CheckBase's findings, all of them, in a vector.
 std::vector<TDiagnostic> CheckBase(TCoolIni& base, TCheckWalk walk = TCheckWalk::Fast);
 
 // True when the base's whole text is valid UTF-8; else its texts are Windows-1251. The

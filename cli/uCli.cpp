@@ -294,23 +294,35 @@ std::string LoadFailureText(const TLoadFailure& failure) {
     return ReadablePath(failure.FileName) + ": " + reason;
 }
 
-// A text as a JSON string.
-std::string Json(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+// Appends a text as a JSON string.
+void AppendJson(std::string& out, std::string_view text) {
+    out += '"';
+    std::size_t from = 0; // the bytes from here on are copied as they are, a run at a time
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\') {
+            continue;
+        }
+        out.append(text.substr(from, i - from));
+        if (byte >= 0x20) {
             out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
+            out += text[i];
+        } else {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04x", byte);
             out += escape;
-        } else {
-            out += c;
         }
+        from = i + 1;
     }
-    return out + "\"";
+    out.append(text.substr(from));
+    out += '"';
+}
+
+// A text as a JSON string.
+std::string Json(std::string_view text) {
+    std::string out;
+    AppendJson(out, text);
+    return out;
 }
 
 // The draws that took a random source from `before` to `after`, for a press that takes at
@@ -334,27 +346,29 @@ std::string JsonCount(const std::string& figure) {
     return exact ? figure : "\"" + figure + "\"";
 }
 
-// A text for a line on a terminal: control characters, which a terminal would act on
-// (NUL, ESC, a line break inside a finding), written as \xHH, and C1 ones as \u00HH.
-std::string Printable(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+// Appends a text for a line on a terminal: control characters, which a terminal would act
+// on (NUL, ESC, a line break inside a finding), written as \xHH, and C1 ones as \u00HH.
+void AppendPrintable(std::string& out, std::string_view text) {
+    std::size_t from = 0; // the bytes from here on are copied as they are, a run at a time
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+        const bool c1 = byte == 0xC2 && next >= 0x80 && next < 0xA0;
+        if (byte >= 0x20 && byte != 0x7F && !c1) {
+            continue;
+        }
+        out.append(text.substr(from, i - from));
         char escape[8];
-        if (byte < 0x20 || byte == 0x7F) {
-            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-            out += escape;
-        } else if (byte == 0xC2 && next >= 0x80 && next < 0xA0) {
+        if (c1) {
             std::snprintf(escape, sizeof escape, "\\u%04x", next);
-            out += escape;
             ++i;
         } else {
-            out += text[i];
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
         }
+        out += escape;
+        from = i + 1;
     }
-    return out;
+    out.append(text.substr(from));
 }
 
 // A name for a tab-separated line: control characters (a tab among them) become blanks.
@@ -589,39 +603,64 @@ private:
     }
 
     int Check() {
-        const std::vector<TDiagnostic> found = CheckBase(FBase);
-        bool errors = false;
-        std::string text = (FOptions.Given & kJsonOption) != 0 ? "[" : "";
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            const TDiagnostic& d = found[i];
-            const char* severity = d.Severity == TSeverity::Error ? "error" : "warning";
-            errors = errors || d.Severity == TSeverity::Error;
-            if ((FOptions.Given & kJsonOption) != 0) {
-                text += std::string(i == 0 ? "\n" : ",\n") +
-                        "  {\"line\": " + std::to_string(d.Line) + ", \"severity\": \"" + severity +
-                        "\", \"code\": " + Json(d.Code) + ", \"message\": " + Json(d.Message) + "}";
-            } else {
-                text += ReadablePath(FFile) + ":" + std::to_string(d.Line) + ": " + severity +
-                        ": " + Printable(d.Message) + " [" + d.Code + "]\n";
+        const bool json = (FOptions.Given & kJsonOption) != 0;
+        const std::string path = ReadablePath(FFile);
+        // The findings go out as they come, a block at a time: a base of millions of
+        // mistakes is reported in the memory of a few.
+        constexpr std::size_t kFlushAt = std::size_t{1} << 20;
+        std::string text = json ? "[" : "";
+        std::size_t errorCount = 0;
+        std::size_t warningCount = 0;
+        bool written = true;
+        CheckBase(FBase, [&](const TDiagnostic& d) {
+            const bool first = errorCount + warningCount == 0;
+            const bool error = d.Severity == TSeverity::Error;
+            ++(error ? errorCount : warningCount);
+            if (!written) {
+                return; // said once; the count goes on for the exit code
             }
+            const char* severity = error ? "error" : "warning";
+            // Appended piece by piece: this runs once a finding.
+            if (json) {
+                text += first ? "\n  {\"line\": " : ",\n  {\"line\": ";
+                text += std::to_string(d.Line);
+                text += ", \"severity\": \"";
+                text += severity;
+                text += "\", \"code\": ";
+                AppendJson(text, d.Code);
+                text += ", \"message\": ";
+                AppendJson(text, d.Message);
+                text += '}';
+            } else {
+                text += path;
+                text += ':';
+                text += std::to_string(d.Line);
+                text += ": ";
+                text += severity;
+                text += ": ";
+                AppendPrintable(text, d.Message);
+                text += " [";
+                text += d.Code;
+                text += "]\n";
+            }
+            if (text.size() >= kFlushAt) {
+                written = Put(text);
+                text.clear();
+            }
+        });
+        if (json) {
+            text += errorCount + warningCount == 0 ? "]\n" : "\n]\n";
         }
-        if ((FOptions.Given & kJsonOption) != 0) {
-            text += found.empty() ? "]\n" : "\n]\n";
-        }
-        if (!Put(text)) {
+        if (!written || !Put(text)) {
             return kExitWriteFailed;
         }
         // The level, and how many of each, after the findings and away from them: standard
         // output stays the findings alone.
-        const std::size_t errorCount = static_cast<std::size_t>(
-            std::count_if(found.begin(), found.end(),
-                          [](const TDiagnostic& d) { return d.Severity == TSeverity::Error; }));
-        const std::size_t warningCount = found.size() - errorCount;
         Say(TextAsUtf8(FFile) + ": level " +
             (ReadBaseLevel(FBase).Level == TBaseLevel::Two ? "2" : "1") + ", " +
             std::to_string(errorCount) + (errorCount == 1 ? " error, " : " errors, ") +
             std::to_string(warningCount) + (warningCount == 1 ? " warning" : " warnings"));
-        return errors ? kExitErrors : found.empty() ? kExitOk : kExitWarnings;
+        return errorCount > 0 ? kExitErrors : warningCount > 0 ? kExitWarnings : kExitOk;
     }
 
     int Make() {

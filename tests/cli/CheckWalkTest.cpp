@@ -2,6 +2,8 @@
 // line through the general rules: the same findings, line for line and word for word,
 // over the fuzzing corpora and over generated bases full of what the shortcuts pass by
 // (short and long keys, blanks and quotes, both encodings, sparse and negative counts).
+// And the findings streamed with (next to) none held back, so that the walk starts again
+// from the output's line, against those of one walk: the same, in line order.
 
 #include "uBaseCheck.h"
 
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -27,16 +30,31 @@ std::string Describe(const std::vector<TDiagnostic>& found) {
     return text;
 }
 
-// The findings of both walks over the base in `file`, each over a store of its own.
+// The findings of both walks over the base in `file`, and of the fast one holding next
+// to none back, each over a store of its own.
 void ExpectSameFindings(const std::string& file) {
     TCoolIni fastBase = OpenBase(file);
     TCoolIni plainBase = OpenBase(file);
     if (fastBase.LoadStatus() != TLoadStatus::Loaded) {
         return;
     }
-    const std::string fast = Describe(CheckBase(fastBase, TCheckWalk::Fast));
+    const std::vector<TDiagnostic> found = CheckBase(fastBase, TCheckWalk::Fast);
+    EXPECT_TRUE(
+        std::is_sorted(found.begin(), found.end(),
+                       [](const TDiagnostic& a, const TDiagnostic& b) { return a.Line < b.Line; }))
+        << file;
+    const std::string fast = Describe(found);
     const std::string plain = Describe(CheckBase(plainBase, TCheckWalk::Plain));
     EXPECT_EQ(fast, plain) << file;
+    // Held back: none, so the second walk starts at the first line with a finding; or a
+    // few, so that it starts somewhere inside.
+    for (const std::size_t held : {std::size_t{0}, std::size_t{2}}) {
+        TCoolIni twiceBase = OpenBase(file);
+        std::vector<TDiagnostic> twice;
+        CheckBase(
+            twiceBase, [&](const TDiagnostic& d) { twice.push_back(d); }, TCheckWalk::Fast, held);
+        EXPECT_EQ(fast, Describe(twice)) << file << ", holding " << held;
+    }
 }
 
 TEST(CheckWalk, TheShortcutsFindWhatThePlainWalkFindsOverTheFuzzingCorpora) {

@@ -331,6 +331,30 @@ TEST_F(CliTest, CheckReportsInTheCompilersFormatAndAsJson) {
     EXPECT_EQ(Run({"check", warned}).Code, kExitWarnings);
 }
 
+// Findings past the block the output is written in: the JSON array whole across the
+// blocks, and a disk that is full from the first block said once.
+TEST_F(CliTest, CheckWritesManyFindingsInBlocks) {
+    constexpr int kStray = 20000; // some 2 MB of JSON
+    std::string lines = "[Config]\nCount=1\n[1]\nname=One\nCount=1\n[1.1]\nCount=2\n1=a\n2=b\n";
+    for (int i = 0; i < kStray; ++i) {
+        lines += "stray\n";
+    }
+    const std::string base = FDir.Write("stray.kvl", lines);
+    const TResult json = Run({"check", "--json", base});
+    EXPECT_EQ(json.Code, kExitWarnings);
+    ASSERT_GT(json.Out.size(), std::size_t{2} << 20);
+    const std::string item = "  {\"line\": 10, \"severity\": \"warning\", \"code\": \"stray-line\"";
+    EXPECT_EQ(json.Out.substr(0, 2 + item.size()), "[\n" + item);
+    EXPECT_EQ(json.Out.substr(json.Out.size() - 5), "\"}\n]\n");
+    EXPECT_EQ(std::count(json.Out.begin(), json.Out.end(), '\n'), kStray + 2);
+    EXPECT_EQ(json.Out.find(",\n  {\"line\": " + std::to_string(9 + kStray) + ","),
+              json.Out.rfind(",\n  {"));
+
+    const TResult full = Run({"check", base}, true);
+    EXPECT_EQ(full.Code, kExitWriteFailed);
+    EXPECT_EQ(full.Err, "kvirlan-cli: cannot write the output: No space left on device\n");
+}
+
 TEST_F(CliTest, KindsAreFoundByNumberOrByNameWithoutRegardToCase) {
     const std::string utf8 = FDir.Write("utf8.kvl", "[Config]\nCount=2\n[1]\nname=Ёжик\nCount=1\n"
                                                     "[1.1]\nCount=1\n1=ё\n[2]\nname=Кот\n"
