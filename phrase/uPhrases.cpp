@@ -5,9 +5,11 @@
 #include "uPressRule.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string_view>
 #include <unordered_set>
 
@@ -28,11 +30,16 @@ std::int32_t PlainNumberUpTo(std::string_view text, std::int32_t limit) {
 }
 
 // The kind number `text` names when it is written as std::to_string writes an int32
-// (negative ones and 0 included: a read may ask for any kind number).
+// (negative ones and 0 included: a read may ask for any kind number): an optional minus,
+// then digits without a leading zero, and no "-0".
 bool ParseKindNumber(std::string_view text, std::int32_t& kind) {
+    const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
+    if (digits.empty() ||
+        (digits.front() == '0' && (digits.size() > 1 || digits.size() != text.size()))) {
+        return false;
+    }
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), kind);
-    return error == std::errc{} && end == text.data() + text.size() &&
-           text == std::string_view(std::to_string(kind));
+    return error == std::errc{} && end == text.data() + text.size();
 }
 
 // The numbers n in 1..limit for which the store holds a section named prefix + n,
@@ -66,6 +73,75 @@ std::uint32_t Remainder(std::uint32_t draw, std::uint64_t reciprocal, std::uint3
     // The high 64 bits of low * modulus, from its two 32-bit halves.
     return static_cast<std::uint32_t>(
         ((low >> 32) * modulus + (((low & 0xFFFFFFFFu) * modulus) >> 32)) >> 32);
+}
+
+// Texts met so far, each once. A few are compared one by one: most slots hold a handful, and
+// a hash set for each (or a list on the heap) would cost a kind of a million slots more than
+// reading them.
+class TDistinctTexts {
+public:
+    // True when text was not met before.
+    bool Add(std::string_view text) {
+        if (FFewCount < kFew) {
+            const auto few = FFew.begin() + static_cast<std::ptrdiff_t>(FFewCount);
+            if (std::find(FFew.begin(), few, text) != few) {
+                return false;
+            }
+            FFew[FFewCount++] = text;
+            if (FFewCount == kFew) {
+                FMany.insert(FFew.begin(), FFew.end());
+            }
+            return true;
+        }
+        return FMany.insert(text).second;
+    }
+
+private:
+    static constexpr std::size_t kFew = 16;
+    std::array<std::string_view, kFew> FFew;
+    std::size_t FFewCount = 0;
+    std::unordered_set<std::string_view> FMany;
+};
+
+// The key lines of a slot that answer the reads of its alternatives 1..alternatives, each
+// as (index << 32 | line), by index. Every read a press makes of a slot stays in the
+// section its count came from (the cursor stands on it, and the search starts there) and
+// finds the first line of the key it asks for. Those keys are digits (or "-2147483648"),
+// which no folding of case touches, so a line answers the read of an alternative exactly
+// when its key is written as the read writes it: one pass over the section's lines finds
+// every text a draw can name, whatever the count claims, at a few bytes a line.
+void FindKeyLines(const TKeyListView& lines, std::uint32_t alternatives,
+                  std::vector<std::uint64_t>& keyLines) {
+    const std::string_view text = lines.Text();
+    const std::span<const std::uint32_t> offsets = lines.Offsets();
+    keyLines.clear();
+    // By index, each at its first line: sorted and thinned out whenever the lines kept have
+    // doubled, so that a key repeated on millions of lines keeps a few of them at a time; a
+    // run of lines of one key keeps its first.
+    const auto byIndex = [&keyLines] {
+        if (!std::is_sorted(keyLines.begin(), keyLines.end())) {
+            std::sort(keyLines.begin(), keyLines.end());
+        }
+        keyLines.erase(
+            std::unique(keyLines.begin(), keyLines.end(),
+                        [](std::uint64_t a, std::uint64_t b) { return a >> 32 == b >> 32; }),
+            keyLines.end());
+    };
+    constexpr std::size_t kThinFrom = 4096;
+    std::size_t thinAt = kThinFrom;
+    for (std::size_t line = 0; line < offsets.size(); ++line) {
+        const std::uint64_t alternative = AlternativeOfKeyLine(text.substr(offsets[line]));
+        if (alternative == 0 || alternative > alternatives ||
+            (!keyLines.empty() && keyLines.back() >> 32 == alternative - 1)) {
+            continue;
+        }
+        keyLines.push_back((alternative - 1) << 32 | line);
+        if (keyLines.size() == thinAt) {
+            byIndex();
+            thinAt = std::max(kThinFrom, 2 * keyLines.size());
+        }
+    }
+    byIndex();
 }
 
 } // namespace
@@ -106,51 +182,72 @@ TCatalogue ReadCatalogue(TCoolIni& ini) {
 }
 
 TSectionNumbers::TSectionNumbers(const TCoolIni& base) {
-    for (std::int32_t i = 0; i < base.SectionCount(); ++i) {
-        Add(base.SectionName(i), nullptr);
-    }
+    AddAll(base, {}, nullptr);
 }
 
 TSectionNumbers::TSectionNumbers(const TCoolIni& base, std::int32_t kind) {
-    const std::string prefix = KindSectionName(kind) + '.';
+    AddAll(base, KindSectionName(kind) + '.', &kind);
+}
+
+void TSectionNumbers::AddAll(const TCoolIni& base, std::string_view prefix,
+                             const std::int32_t* onlyKind) {
+    struct TEntry {
+        std::int32_t Kind;
+        TSlotSection Slot;
+    };
+    std::vector<TEntry> entries;
     for (std::int32_t i = 0; i < base.SectionCount(); ++i) {
         const std::string_view name = base.SectionName(i);
-        if (name.substr(0, prefix.size()) == prefix) {
-            Add(name, &kind);
+        if (!name.starts_with(prefix)) {
+            continue;
+        }
+        const std::size_t dot = name.find('.');
+        std::int32_t kind = 0;
+        if (dot == std::string_view::npos || !ParseKindNumber(name.substr(0, dot), kind) ||
+            (onlyKind != nullptr && kind != *onlyKind)) {
+            continue;
+        }
+        const std::int32_t slot =
+            PlainNumberUpTo(name.substr(dot + 1), std::numeric_limits<std::int32_t>::max());
+        if (slot > 0) {
+            entries.push_back({kind, {slot, i}});
         }
     }
+    // A base mostly lists its slots in order: the sort is then one look.
+    const auto before = [](const TEntry& a, const TEntry& b) {
+        return a.Kind != b.Kind ? a.Kind < b.Kind : a.Slot.Slot < b.Slot.Slot;
+    };
+    if (!std::is_sorted(entries.begin(), entries.end(), before)) {
+        std::sort(entries.begin(), entries.end(), before);
+    }
+    // A slot borne by several sections keeps one entry, which leaves the search to a read.
+    FSlots.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0 && !before(entries[i - 1], entries[i])) {
+            FSlots.back().Section = -1;
+            continue;
+        }
+        if (FKinds.empty() || FKinds.back().Kind != entries[i].Kind) {
+            FKinds.push_back({entries[i].Kind, FSlots.size(), FSlots.size()});
+        }
+        FSlots.push_back(entries[i].Slot);
+        FKinds.back().End = FSlots.size();
+    }
 }
 
-void TSectionNumbers::Add(std::string_view name, const std::int32_t* onlyKind) {
-    const std::size_t dot = name.find('.');
-    if (dot == std::string_view::npos) {
-        return;
-    }
-    std::int32_t kind = 0;
-    if (!ParseKindNumber(name.substr(0, dot), kind) || (onlyKind != nullptr && kind != *onlyKind)) {
-        return;
-    }
-    const std::int32_t slot =
-        PlainNumberUpTo(name.substr(dot + 1), std::numeric_limits<std::int32_t>::max());
-    if (slot > 0) {
-        FSlots[kind].push_back(slot);
-    }
-}
-
-std::vector<std::int32_t> TSectionNumbers::Slots(std::int32_t kind, std::int32_t limit) const {
-    const auto found = FSlots.find(kind);
-    if (found == FSlots.end()) {
+std::span<const TSectionNumbers::TSlotSection> TSectionNumbers::Slots(std::int32_t kind,
+                                                                      std::int32_t limit) const {
+    const auto found = std::lower_bound(
+        FKinds.begin(), FKinds.end(), kind,
+        [](const TKindSlots& slots, std::int32_t wanted) { return slots.Kind < wanted; });
+    if (found == FKinds.end() || found->Kind != kind) {
         return {};
     }
-    std::vector<std::int32_t> numbers;
-    for (const std::int32_t slot : found->second) {
-        if (slot <= limit) {
-            numbers.push_back(slot);
-        }
-    }
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    return numbers;
+    const auto begin = FSlots.begin() + static_cast<std::ptrdiff_t>(found->Begin);
+    const auto end = std::upper_bound(
+        begin, FSlots.begin() + static_cast<std::ptrdiff_t>(found->End), limit,
+        [](std::int32_t wanted, const TSlotSection& slot) { return wanted < slot.Slot; });
+    return {begin, end};
 }
 
 TKindPlan TKindPlan::Read(TCoolIni& ini, const TSectionNumbers& numbers, std::int32_t kind,
@@ -163,16 +260,20 @@ TKindPlan TKindPlan::Read(TCoolIni& ini, const TSectionNumbers& numbers, std::in
     plan.FSlotCount = slotCount.Integer(0);
     plan.FKindSection = slotCount.Section;
     if (plan.FSlotCount >= 1) {
-        const std::vector<std::int32_t> slots = numbers.Slots(kind, plan.FSlotCount);
+        const std::span<const TSectionNumbers::TSlotSection> slots =
+            numbers.Slots(kind, plan.FSlotCount);
         // A kind may have a million slots: no growing and copying on the way.
         plan.FSlots.reserve(slots.size());
         plan.FPickers.reserve(texts ? slots.size() : 0);
-        for (const std::int32_t slot : slots) {
-            const std::string section = SlotSectionName(kind, slot);
-            const TCoolIni::TFoundKey count = ini.FindKey(section, kCountKey);
-            plan.FSlots.push_back({slot, count.Section, count.Integer(0)});
+        const std::string countKey = kCountKey;
+        std::vector<std::uint64_t> keyLines;
+        for (const TSectionNumbers::TSlotSection& slot : slots) {
+            const TCoolIni::TFoundKey count =
+                slot.Section >= 0 ? ini.FindKeyAt(slot.Section, countKey)
+                                  : ini.FindKey(SlotSectionName(kind, slot.Slot), countKey);
+            plan.FSlots.push_back({slot.Slot, count.Section, count.Integer(0)});
             if (texts) {
-                plan.ReadTexts(ini, section, count);
+                plan.ReadTexts(count, keyLines);
             }
         }
     }
@@ -187,43 +288,35 @@ TKindPlan::TPiece TKindPlan::AddText(std::string_view text) {
     return piece;
 }
 
-void TKindPlan::ReadTexts(TCoolIni& ini, const std::string& section,
-                          const TCoolIni::TFoundKey& countKey) {
+void TKindPlan::ReadTexts(const TCoolIni::TFoundKey& countKey,
+                          std::vector<std::uint64_t>& keyLines) {
     const std::int32_t count = countKey.Integer(0);
     TPicker picker;
     picker.Draws = count != 0;
     picker.Modulus = picker.Draws ? DrawnAlternatives(count) : 1;
     picker.Reciprocal = std::numeric_limits<std::uint64_t>::max() / picker.Modulus + 1;
-    picker.First = static_cast<std::uint32_t>(FPieces.size());
-    // Every read a press can make stays in the section its count came from: the cursor
-    // stands on it, and the search starts there.
     const TKeyListView lines = countKey.Keys;
-    if (picker.Modulus <= 2u * static_cast<std::uint32_t>(lines.Count()) + 64u) {
+    FindKeyLines(lines, picker.Modulus, keyLines);
+    const auto textOf = [&](std::uint64_t keyLine) {
+        return AddText(
+            ValueAsRead(lines.Strings(static_cast<std::int32_t>(keyLine & 0xFFFFFFFFu))));
+    };
+    // Where the keys present cover much of what a draw can name, a table by index; else
+    // only the keys present, and the empty text between them.
+    if (picker.Modulus <= 2 * keyLines.size() + 2) {
+        picker.First = static_cast<std::uint32_t>(FPieces.size());
         picker.Size = picker.Modulus;
-        for (std::uint32_t index = 0; index < picker.Modulus; ++index) {
-            FPieces.push_back(AddText(ini.ReadString(section, KeyOfIndex(index), "")));
+        FPieces.resize(FPieces.size() + picker.Modulus);
+        for (const std::uint64_t keyLine : keyLines) {
+            FPieces[picker.First + (keyLine >> 32)] = textOf(keyLine);
         }
     } else {
-        // A count far above the keys present: only the keys a draw can name hold a text,
-        // and the store tells which of them a read finds.
         picker.Dense = false;
         picker.First = static_cast<std::uint32_t>(FSparse.size());
-        std::vector<std::uint32_t> indexes;
-        for (std::int32_t i = 0; i < lines.Count(); ++i) {
-            const std::string_view line = lines.Strings(i);
-            const std::string_view key =
-                line.substr(0, line.size() - KeyLineValue(line).size() - 1);
-            if (const std::uint64_t alternative = AlternativeOfKey(key);
-                alternative != 0 && alternative <= picker.Modulus) {
-                indexes.push_back(static_cast<std::uint32_t>(alternative - 1));
-            }
+        picker.Size = static_cast<std::uint32_t>(keyLines.size());
+        for (const std::uint64_t keyLine : keyLines) {
+            FSparse.push_back({static_cast<std::uint32_t>(keyLine >> 32), textOf(keyLine)});
         }
-        std::sort(indexes.begin(), indexes.end());
-        indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
-        for (const std::uint32_t index : indexes) {
-            FSparse.push_back({index, AddText(ini.ReadString(section, KeyOfIndex(index), ""))});
-        }
-        picker.Size = static_cast<std::uint32_t>(indexes.size());
     }
     if (!picker.Draws) {
         picker.Size = 1;
@@ -260,30 +353,13 @@ std::uint64_t TKindPlan::DrawsPerPhrase() const {
         FSlots.begin(), FSlots.end(), [](const TSlot& slot) { return slot.Count != 0; }));
 }
 
-std::vector<std::string_view> TKindPlan::DistinctTexts(std::size_t slot) const {
+template <typename TAdd> void TKindPlan::ForEachText(std::size_t slot, TAdd&& add) const {
     const TPicker& picker = FPickers.at(slot);
-    std::vector<std::string_view> texts;
-    // A few texts are compared one by one: most slots hold a handful, and a hash set
-    // for each would cost a kind of a million slots more than reading them.
-    constexpr std::size_t kFewTexts = 16;
-    std::unordered_set<std::string_view> seen;
-    const auto add = [&](std::string_view text) {
-        if (texts.size() < kFewTexts) {
-            if (std::find(texts.begin(), texts.end(), text) == texts.end()) {
-                texts.push_back(text);
-                if (texts.size() == kFewTexts) {
-                    seen.insert(texts.begin(), texts.end());
-                }
-            }
-        } else if (seen.insert(text).second) {
-            texts.push_back(text);
-        }
-    };
     if (picker.Dense) {
         for (std::uint32_t i = 0; i < picker.Size; ++i) {
             add(TextOf(FPieces[picker.First + i]));
         }
-        return texts;
+        return;
     }
     std::uint32_t expected = 0;
     for (std::uint32_t i = 0; i < picker.Size; ++i) {
@@ -297,7 +373,38 @@ std::vector<std::string_view> TKindPlan::DistinctTexts(std::size_t slot) const {
     if (expected < picker.Modulus) {
         add({});
     }
+}
+
+std::vector<std::string_view> TKindPlan::DistinctTexts(std::size_t slot) const {
+    std::vector<std::string_view> texts;
+    TDistinctTexts seen;
+    ForEachText(slot, [&](std::string_view text) {
+        if (seen.Add(text)) {
+            texts.push_back(text);
+        }
+    });
     return texts;
+}
+
+std::uint64_t TKindPlan::DistinctTextCount(std::size_t slot) const {
+    // Most slots hold a handful of texts, each in the table: compared pairwise in place,
+    // they cost a kind of a million slots less than anything kept aside.
+    if (const TPicker& picker = FPickers.at(slot); picker.Dense && picker.Size <= 8) {
+        const TPiece* pieces = FPieces.data() + picker.First;
+        std::uint64_t count = 0;
+        for (std::uint32_t i = 0; i < picker.Size; ++i) {
+            std::uint32_t j = 0;
+            while (j < i && TextOf(pieces[j]) != TextOf(pieces[i])) {
+                ++j;
+            }
+            count += j == i ? 1 : 0;
+        }
+        return count;
+    }
+    std::uint64_t count = 0;
+    TDistinctTexts seen;
+    ForEachText(slot, [&](std::string_view text) { count += seen.Add(text) ? 1 : 0; });
+    return count;
 }
 
 void TKindPlan::ConvertTexts(std::string (*convert)(std::string_view)) {

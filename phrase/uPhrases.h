@@ -4,9 +4,9 @@
 #include "uRandom.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // "Без названия" in Windows-1251, the code page of the base and of the program's own texts.
@@ -48,8 +48,8 @@ TCatalogue ReadCatalogue(const std::string& baseFile);
 
 // The numbered sections of a base: for each kind k, the numbers s of the sections named
 // k.s (written as the integer-to-text conversion writes numbers, so that a read can ask
-// for them). Gathered in one pass over the section names, so that planning every kind of
-// a base costs one pass, not one a kind.
+// for them), and where they stand. Gathered in one pass over the section names, so that
+// planning every kind of a base costs one pass, not one a kind.
 class TSectionNumbers {
 public:
     // The slot sections of every kind.
@@ -57,14 +57,28 @@ public:
     // The slot sections of one kind only.
     TSectionNumbers(const TCoolIni& base, std::int32_t kind);
 
-    // The numbers s in 1..limit of the sections named kind.s, ascending, each once.
-    std::vector<std::int32_t> Slots(std::int32_t kind, std::int32_t limit) const;
+    struct TSlotSection {
+        std::int32_t Slot = 0;
+        // The store's position of the section k.s when no other section bears its name, so
+        // that a read finds it wherever the cursor stands; -1 when several do.
+        std::int32_t Section = -1;
+    };
+    // The sections named kind.s with s in 1..limit, by s ascending, each s once. Valid
+    // while this lives.
+    std::span<const TSlotSection> Slots(std::int32_t kind, std::int32_t limit) const;
 
 private:
-    void Add(std::string_view name, const std::int32_t* onlyKind);
+    // Adds the sections whose names start with prefix, of kind onlyKind alone when given.
+    void AddAll(const TCoolIni& base, std::string_view prefix, const std::int32_t* onlyKind);
 
-    // By kind: the slot numbers found, unsorted until Slots sorts a copy.
-    std::unordered_map<std::int32_t, std::vector<std::int32_t>> FSlots;
+    // By kind ascending, the kind's slot sections FSlots[Begin, End).
+    struct TKindSlots {
+        std::int32_t Kind;
+        std::size_t Begin;
+        std::size_t End;
+    };
+    std::vector<TKindSlots> FKinds;
+    std::vector<TSlotSection> FSlots;
 };
 
 // One kind's phrase rule resolved against a loaded base, so that phrases can be made
@@ -96,6 +110,8 @@ public:
     // The texts slot i of Slots() can add, each once, in the order of their first key.
     // A key asked for but missing adds the empty text, which then counts as one.
     std::vector<std::string_view> DistinctTexts(std::size_t slot) const;
+    // DistinctTexts(slot).size(), without making the list.
+    std::uint64_t DistinctTextCount(std::size_t slot) const;
     // The longest phrase the plan can make, in bytes.
     std::size_t MaxPhraseLength() const { return FMaxLength; }
     // Replaces every text by convert(text), such as its UTF-8 form.
@@ -112,7 +128,9 @@ private:
     friend TKindPlan PlanKindShape(TCoolIni&, const TSectionNumbers&, std::int32_t);
     static TKindPlan Read(TCoolIni& base, const TSectionNumbers& numbers, std::int32_t kind,
                           bool texts);
-    void ReadTexts(TCoolIni& base, const std::string& section, const TCoolIni::TFoundKey& countKey);
+    // Reads the texts of a slot from its count's section; keyLines is room to work in,
+    // kept from slot to slot.
+    void ReadTexts(const TCoolIni::TFoundKey& countKey, std::vector<std::uint64_t>& keyLines);
     void Finish();
 
     struct TPiece {
@@ -138,6 +156,9 @@ private:
     };
 
     TPiece Pick(const TPicker& picker, std::uint32_t index) const;
+    // Calls add(text) for every text slot i can add, in the order of its first key, the
+    // empty text of a missing key among them, repeats included.
+    template <typename TAdd> void ForEachText(std::size_t slot, TAdd&& add) const;
     std::string_view TextOf(TPiece piece) const {
         return {FBytes.data() + piece.Offset, piece.Length};
     }
