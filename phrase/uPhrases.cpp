@@ -144,6 +144,45 @@ void FindKeyLines(const TKeyListView& lines, std::uint32_t alternatives,
     byIndex();
 }
 
+// The text a read of the key of an entry of FindKeyLines gives.
+std::string_view TextOfKeyLine(const TKeyListView& lines, std::uint64_t keyLine) {
+    return ValueAsRead(lines.Strings(static_cast<std::int32_t>(keyLine & 0xFFFFFFFFu)));
+}
+
+// How many different texts the slot whose count was read as countKey can add: those of the
+// keys a draw can name, and the empty text when one of them is missing.
+std::uint32_t DifferentTexts(const TCoolIni::TFoundKey& countKey,
+                             std::vector<std::uint64_t>& keyLines) {
+    const std::int32_t count = countKey.Integer(0);
+    const std::uint32_t alternatives = count != 0 ? DrawnAlternatives(count) : 1;
+    FindKeyLines(countKey.Keys, alternatives, keyLines);
+    const bool missing = keyLines.size() < alternatives;
+    // Most slots hold a handful of texts: compared pairwise, they cost a kind of a million
+    // slots less than anything set aside for them.
+    constexpr std::size_t kFew = 8;
+    if (keyLines.size() <= kFew) {
+        std::array<std::string_view, kFew + 1> texts;
+        std::size_t count = 0;
+        if (missing) {
+            texts[count++] = {};
+        }
+        for (const std::uint64_t keyLine : keyLines) {
+            const std::string_view text = TextOfKeyLine(countKey.Keys, keyLine);
+            if (std::find(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(count),
+                          text) == texts.begin() + static_cast<std::ptrdiff_t>(count)) {
+                texts[count++] = text;
+            }
+        }
+        return static_cast<std::uint32_t>(count);
+    }
+    TDistinctTexts seen;
+    std::uint32_t different = missing && seen.Add({}) ? 1 : 0;
+    for (const std::uint64_t keyLine : keyLines) {
+        different += seen.Add(TextOfKeyLine(countKey.Keys, keyLine)) ? 1 : 0;
+    }
+    return different;
+}
+
 } // namespace
 
 TCoolIni OpenBase(const std::string& baseFile) {
@@ -191,11 +230,9 @@ TSectionNumbers::TSectionNumbers(const TCoolIni& base, std::int32_t kind) {
 
 void TSectionNumbers::AddAll(const TCoolIni& base, std::string_view prefix,
                              const std::int32_t* onlyKind) {
-    struct TEntry {
-        std::int32_t Kind;
-        TSlotSection Slot;
-    };
-    std::vector<TEntry> entries;
+    // Room for every section, which a base of many slots mostly names so: one array, of
+    // which only the part written to is ever touched.
+    FSlots.reserve(static_cast<std::size_t>(base.SectionCount()));
     for (std::int32_t i = 0; i < base.SectionCount(); ++i) {
         const std::string_view name = base.SectionName(i);
         if (!name.starts_with(prefix)) {
@@ -210,29 +247,30 @@ void TSectionNumbers::AddAll(const TCoolIni& base, std::string_view prefix,
         const std::int32_t slot =
             PlainNumberUpTo(name.substr(dot + 1), std::numeric_limits<std::int32_t>::max());
         if (slot > 0) {
-            entries.push_back({kind, {slot, i}});
+            FSlots.push_back({kind, slot, i});
         }
     }
     // A base mostly lists its slots in order: the sort is then one look.
-    const auto before = [](const TEntry& a, const TEntry& b) {
-        return a.Kind != b.Kind ? a.Kind < b.Kind : a.Slot.Slot < b.Slot.Slot;
+    const auto before = [](const TSlotSection& a, const TSlotSection& b) {
+        return a.Kind != b.Kind ? a.Kind < b.Kind : a.Slot < b.Slot;
     };
-    if (!std::is_sorted(entries.begin(), entries.end(), before)) {
-        std::sort(entries.begin(), entries.end(), before);
+    if (!std::is_sorted(FSlots.begin(), FSlots.end(), before)) {
+        std::sort(FSlots.begin(), FSlots.end(), before);
     }
     // A slot borne by several sections keeps one entry, which leaves the search to a read.
-    FSlots.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0 && !before(entries[i - 1], entries[i])) {
-            FSlots.back().Section = -1;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < FSlots.size(); ++i) {
+        if (kept > 0 && !before(FSlots[kept - 1], FSlots[i])) {
+            FSlots[kept - 1].Section = -1;
             continue;
         }
-        if (FKinds.empty() || FKinds.back().Kind != entries[i].Kind) {
-            FKinds.push_back({entries[i].Kind, FSlots.size(), FSlots.size()});
+        if (FKinds.empty() || FKinds.back().Kind != FSlots[i].Kind) {
+            FKinds.push_back({FSlots[i].Kind, kept, kept});
         }
-        FSlots.push_back(entries[i].Slot);
-        FKinds.back().End = FSlots.size();
+        FSlots[kept++] = FSlots[i];
+        FKinds.back().End = kept;
     }
+    FSlots.resize(kept);
 }
 
 std::span<const TSectionNumbers::TSlotSection> TSectionNumbers::Slots(std::int32_t kind,
@@ -251,10 +289,10 @@ std::span<const TSectionNumbers::TSlotSection> TSectionNumbers::Slots(std::int32
 }
 
 TKindPlan TKindPlan::Read(TCoolIni& ini, const TSectionNumbers& numbers, std::int32_t kind,
-                          bool texts) {
+                          TContent content) {
     TKindPlan plan;
     plan.FKind = kind;
-    plan.FHasTexts = texts;
+    plan.FContent = content;
     ini.ResetCursor();
     const TCoolIni::TFoundKey slotCount = ini.FindKey(KindSectionName(kind), kCountKey);
     plan.FSlotCount = slotCount.Integer(0);
@@ -264,7 +302,8 @@ TKindPlan TKindPlan::Read(TCoolIni& ini, const TSectionNumbers& numbers, std::in
             numbers.Slots(kind, plan.FSlotCount);
         // A kind may have a million slots: no growing and copying on the way.
         plan.FSlots.reserve(slots.size());
-        plan.FPickers.reserve(texts ? slots.size() : 0);
+        plan.FPickers.reserve(content == TContent::Texts ? slots.size() : 0);
+        plan.FTextCounts.reserve(content == TContent::TextCounts ? slots.size() : 0);
         const std::string countKey = kCountKey;
         std::vector<std::uint64_t> keyLines;
         for (const TSectionNumbers::TSlotSection& slot : slots) {
@@ -272,8 +311,10 @@ TKindPlan TKindPlan::Read(TCoolIni& ini, const TSectionNumbers& numbers, std::in
                 slot.Section >= 0 ? ini.FindKeyAt(slot.Section, countKey)
                                   : ini.FindKey(SlotSectionName(kind, slot.Slot), countKey);
             plan.FSlots.push_back({slot.Slot, count.Section, count.Integer(0)});
-            if (texts) {
+            if (content == TContent::Texts) {
                 plan.ReadTexts(count, keyLines);
+            } else if (content == TContent::TextCounts) {
+                plan.FTextCounts.push_back(DifferentTexts(count, keyLines));
             }
         }
     }
@@ -298,8 +339,7 @@ void TKindPlan::ReadTexts(const TCoolIni::TFoundKey& countKey,
     const TKeyListView lines = countKey.Keys;
     FindKeyLines(lines, picker.Modulus, keyLines);
     const auto textOf = [&](std::uint64_t keyLine) {
-        return AddText(
-            ValueAsRead(lines.Strings(static_cast<std::int32_t>(keyLine & 0xFFFFFFFFu))));
+        return AddText(TextOfKeyLine(lines, keyLine));
     };
     // Where the keys present cover much of what a draw can name, a table by index; else
     // only the keys present, and the empty text between them.
@@ -387,6 +427,9 @@ std::vector<std::string_view> TKindPlan::DistinctTexts(std::size_t slot) const {
 }
 
 std::uint64_t TKindPlan::DistinctTextCount(std::size_t slot) const {
+    if (FContent == TContent::TextCounts) {
+        return FTextCounts.at(slot);
+    }
     // Most slots hold a handful of texts, each in the table: compared pairwise in place,
     // they cost a kind of a million slots less than anything kept aside.
     if (const TPicker& picker = FPickers.at(slot); picker.Dense && picker.Size <= 8) {
@@ -443,7 +486,7 @@ char* TKindPlan::WritePhrase(TRandomSource& random, char* out) const {
 }
 
 TKindPlan PlanKind(TCoolIni& base, const TSectionNumbers& numbers, std::int32_t kind) {
-    return TKindPlan::Read(base, numbers, kind, /*texts=*/true);
+    return TKindPlan::Read(base, numbers, kind, TKindPlan::TContent::Texts);
 }
 
 TKindPlan PlanKind(TCoolIni& base, std::int32_t kind) {
@@ -451,7 +494,11 @@ TKindPlan PlanKind(TCoolIni& base, std::int32_t kind) {
 }
 
 TKindPlan PlanKindShape(TCoolIni& base, const TSectionNumbers& numbers, std::int32_t kind) {
-    return TKindPlan::Read(base, numbers, kind, /*texts=*/false);
+    return TKindPlan::Read(base, numbers, kind, TKindPlan::TContent::Shape);
+}
+
+TKindPlan PlanKindCounts(TCoolIni& base, const TSectionNumbers& numbers, std::int32_t kind) {
+    return TKindPlan::Read(base, numbers, kind, TKindPlan::TContent::TextCounts);
 }
 
 std::string MakePhrase(const TKindPlan& plan, TRandomSource& random) {

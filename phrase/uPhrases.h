@@ -58,6 +58,7 @@ public:
     TSectionNumbers(const TCoolIni& base, std::int32_t kind);
 
     struct TSlotSection {
+        std::int32_t Kind = 0;
         std::int32_t Slot = 0;
         // The store's position of the section k.s when no other section bears its name, so
         // that a read finds it wherever the cursor stands; -1 when several do.
@@ -102,15 +103,17 @@ public:
     std::int32_t SlotCount() const { return FSlotCount; }
     // The slots a press reads, in slot order.
     const std::vector<TSlot>& Slots() const { return FSlots; }
-    // True when the plan holds the texts (PlanKind), false for a shape alone (PlanKindShape).
-    bool HasTexts() const { return FHasTexts; }
+    // True when the plan holds the texts (PlanKind), false for their counts alone
+    // (PlanKindCounts) or a shape alone (PlanKindShape).
+    bool HasTexts() const { return FContent == TContent::Texts; }
     // The draws one phrase takes: one a slot whose count is not 0.
     std::uint64_t DrawsPerPhrase() const;
 
     // The texts slot i of Slots() can add, each once, in the order of their first key.
     // A key asked for but missing adds the empty text, which then counts as one.
     std::vector<std::string_view> DistinctTexts(std::size_t slot) const;
-    // DistinctTexts(slot).size(), without making the list.
+    // DistinctTexts(slot).size(), without making the list; also in a plan of the counts
+    // alone.
     std::uint64_t DistinctTextCount(std::size_t slot) const;
     // The longest phrase the plan can make, in bytes.
     std::size_t MaxPhraseLength() const { return FMaxLength; }
@@ -125,9 +128,12 @@ public:
 
 private:
     friend TKindPlan PlanKind(TCoolIni&, const TSectionNumbers&, std::int32_t);
+    friend TKindPlan PlanKindCounts(TCoolIni&, const TSectionNumbers&, std::int32_t);
     friend TKindPlan PlanKindShape(TCoolIni&, const TSectionNumbers&, std::int32_t);
+    // What a plan reads of each slot besides its count.
+    enum class TContent : std::uint8_t { Shape, TextCounts, Texts };
     static TKindPlan Read(TCoolIni& base, const TSectionNumbers& numbers, std::int32_t kind,
-                          bool texts);
+                          TContent content);
     // Reads the texts of a slot from its count's section; keyLines is room to work in,
     // kept from slot to slot.
     void ReadTexts(const TCoolIni::TFoundKey& countKey, std::vector<std::uint64_t>& keyLines);
@@ -167,8 +173,10 @@ private:
     std::int32_t FKind = 0;
     std::int32_t FKindSection = -1;
     std::int32_t FSlotCount = 0;
-    bool FHasTexts = false;
+    TContent FContent = TContent::Shape;
     std::vector<TSlot> FSlots;
+    // By slot, in a plan of the counts alone: how many different texts it can add.
+    std::vector<std::uint32_t> FTextCounts;
     std::vector<TPicker> FPickers;
     std::vector<TPiece> FPieces;
     std::vector<TSparseText> FSparse;
@@ -181,6 +189,10 @@ private:
 // the reads of a press, every alternative a draw can pick included.
 TKindPlan PlanKind(TCoolIni& base, std::int32_t kind);
 TKindPlan PlanKind(TCoolIni& base, const TSectionNumbers& numbers, std::int32_t kind);
+// The same reads with, for each slot, the number of different texts it can add instead of
+// the texts: enough to count the phrases (CountPhrases), not to make them, at a few bytes a
+// slot.
+TKindPlan PlanKindCounts(TCoolIni& base, const TSectionNumbers& numbers, std::int32_t kind);
 // The same reads of counts and sections only, without the texts: enough to know what a
 // press reads, for tools that look at the base rather than make phrases.
 TKindPlan PlanKindShape(TCoolIni& base, const TSectionNumbers& numbers, std::int32_t kind);
