@@ -68,7 +68,7 @@ bool Press(TRandomSource& random) {
 
 bool Load() {
     const TCoolIni base = OpenBase(Base().Path());
-    return base.SectionCount() == 4;
+    return base.SectionCount() == 3; // [Config], [1], [1.1]
 }
 
 void BM_Load(benchmark::State& state) {

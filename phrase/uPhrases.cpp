@@ -161,16 +161,24 @@ std::uint32_t DifferentTexts(const TCoolIni::TFoundKey& countKey,
     // slots less than anything set aside for them.
     constexpr std::size_t kFew = 8;
     if (keyLines.size() <= kFew) {
-        std::array<std::string_view, kFew + 1> texts;
+        // Left unset until written: clearing them would cost a slot more than comparing.
+        struct TText {
+            const char* Data;
+            std::size_t Size;
+        };
+        TText texts[kFew + 1];
         std::size_t count = 0;
         if (missing) {
-            texts[count++] = {};
+            texts[count++] = {nullptr, 0};
         }
         for (const std::uint64_t keyLine : keyLines) {
             const std::string_view text = TextOfKeyLine(countKey.Keys, keyLine);
-            if (std::find(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(count),
-                          text) == texts.begin() + static_cast<std::ptrdiff_t>(count)) {
-                texts[count++] = text;
+            std::size_t seen = 0;
+            while (seen < count && std::string_view(texts[seen].Data, texts[seen].Size) != text) {
+                ++seen;
+            }
+            if (seen == count) {
+                texts[count++] = {text.data(), text.size()};
             }
         }
         return static_cast<std::uint32_t>(count);
