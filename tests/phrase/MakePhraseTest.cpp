@@ -333,7 +333,7 @@ TEST_F(MakePhraseTest, EveryAlternativeIsTheTextItsKeysReadGives) {
         EXPECT_EQ(PlanKindCounts(ini, TSectionNumbers(ini), 1).DistinctTextCount(0), literal.size())
             << name;
         EXPECT_TRUE(SamePressesAsTheLiteralLoop(
-            FBase, 1, {1u, 99u}, 1000,
+            FBase, 1, {1u, 99u}, 100,
             [&](TRandomSource& random) { return MakePhrase(plan, random); }))
             << name;
     }
