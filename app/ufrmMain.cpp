@@ -514,7 +514,7 @@ void TfrmMain::ShowKindPhrases() {
         cmbOpisanie->setToolTip(QString());
         return;
     }
-    const TKindCount count = CountKind(ReadKindRule(base, selected + 1));
+    const TKindCount count = CountKind(ReadKindRule(base, selected + 1, TRuleUse::Count));
     if (!count.Counted) {
         cmbOpisanie->setToolTip(QString());
         return;

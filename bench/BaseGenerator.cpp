@@ -182,6 +182,22 @@ std::string GenerateSlotsBase(int slots, TSectionOrder order) {
     return out;
 }
 
+std::string GenerateSparseSlotBase(int lines, std::int32_t count) {
+    std::string out;
+    AppendLine(out, "[Config]");
+    AppendLine(out, "Count=1");
+    AppendLine(out, "[1]");
+    AppendLine(out, "name=Sparse");
+    AppendLine(out, "Count=1");
+    AppendLine(out, "[1.1]");
+    AppendLine(out, "Count=" + std::to_string(count));
+    out.reserve(out.size() + 2 * static_cast<std::size_t>(lines));
+    for (int i = 0; i < lines; ++i) {
+        out += "=\n";
+    }
+    return out;
+}
+
 std::string GenerateBaseWithLoneCr(const TBaseShape& shape, std::uint32_t seed) {
     std::string out = GenerateBase(shape, seed);
     // The first alternative after the middle: its text starts after "N=".

@@ -43,6 +43,12 @@ std::string GenerateKindsBase(int kinds, TSectionOrder order);
 // Count=2 and two alternatives for every slot, in the given order.
 std::string GenerateSlotsBase(int slots, TSectionOrder order);
 
+// One kind of one slot whose count lies far above its key lines: [Config] Count=1, [1]
+// Count=1, then [1.1] with Count=count over `lines` key lines "=" (LF line ends), which
+// name no alternative. A press draws from count alternatives, every one of them the
+// empty text.
+std::string GenerateSparseSlotBase(int lines, std::int32_t count);
+
 // GenerateBase with one CR placed alone (not before a LF) in the middle of an
 // alternative near the middle of the file: the base reads the same but for
 // that alternative, which loses nothing but the CR.

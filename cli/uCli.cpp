@@ -530,7 +530,7 @@ private:
         std::string text;
         for (std::size_t i = 0; i < catalogue.Names.size(); ++i) {
             const auto kind = static_cast<std::int32_t>(i + 1);
-            const TKindRule rule = rules.Kind(kind);
+            const TKindRule rule = rules.Kind(kind, TRuleUse::Count);
             const TKindCount count = CountKind(rule);
             text += std::to_string(kind) + "\t" + Cell(Utf8(catalogue.Names[i])) + "\t" +
                     std::to_string(rule.Slots()) + "\t" +
@@ -551,7 +551,7 @@ private:
         std::int64_t slots = 0;
         for (std::size_t i = 0; i < catalogue.Names.size(); ++i) {
             const auto kind = static_cast<std::int32_t>(i + 1);
-            const TKindRule rule = rules.Kind(kind);
+            const TKindRule rule = rules.Kind(kind, TRuleUse::Count);
             const TKindCount count = CountKind(rule);
             total.Add(count.Phrases);
             slots += std::max(rule.Slots(), 0);

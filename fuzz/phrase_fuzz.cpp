@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the phrase layer as a dictionary base: the catalogue, then
 // one press of each of several kinds from one seeded source, each checked against the
 // rule's literal loops (tests/support/LiteralPhrase.h, and LiteralGrammar.h for a level-2
-// kind), and the same kinds planned as the command line plans a whole base; a level-2 base
-// is also counted and checked, which must end within their bounds. The file is read once
-// for the program's side and once for the literal side; each press puts the cursor back,
-// which reads as a fresh store.
+// kind), and the same kinds planned as the command line plans a whole base, counted from
+// their texts and from their counts alone; a level-2 base is also counted and checked,
+// which must end within their bounds. The file is read once for the program's side and
+// once for the literal side; each press puts the cursor back, which reads as a fresh store.
 #include "FuzzSupport.h"
 #include "LiteralGrammar.h"
 #include "LiteralPhrase.h"
@@ -81,8 +81,14 @@ void CheckPresses(TCoolIni& base, TCoolIni& literalBase, std::int32_t entries) {
         base.ResetCursor();
         const std::string phrase = MakePhrase(base, kind, random);
         base.ResetCursor();
-        Require(MakePhrase(PlanKind(base, numbers, kind), planned) == phrase);
+        const TKindPlan plan = PlanKind(base, numbers, kind);
+        Require(MakePhrase(plan, planned) == phrase);
         Require(planned.State() == random.State());
+        // Counting from the texts' counts alone gives what counting the texts gives.
+        const TPhraseCount texts = CountPhrases(plan);
+        const TPhraseCount counts = CountPhrases(PlanKindCounts(base, numbers, kind));
+        Require(counts.Phrases == texts.Phrases && counts.SmallestSlot == texts.SmallestSlot &&
+                counts.SmallestTexts == texts.SmallestTexts);
         std::int32_t slots = 0;
         const std::string expected =
             LiteralPhrase(literalBase, kind, literal, kLiteralLimit, &slots);

@@ -357,11 +357,13 @@ std::int32_t TCoolIni::FindKeyIn(std::int32_t section, std::string_view key) {
 
 TCoolIni::TFoundKey TCoolIni::FindKey(const std::string& section, const std::string& key) {
     const std::int32_t found = FindSection(section);
-    if (found < 0) {
-        return TFoundKey{};
-    }
-    FSectionIndex = found;
-    TFoundKey result{found, SectionKeys(found), FindKeyIn(found, key), {}};
+    return found < 0 ? TFoundKey{} : FindKeyAt(found, key);
+}
+
+TCoolIni::TFoundKey TCoolIni::FindKeyAt(std::int32_t section, const std::string& key) {
+    TFoundKey result{section, SectionKeys(section), -1, {}};
+    FSectionIndex = section;
+    result.Index = FindKeyIn(section, key);
     if (result.Found()) {
         result.Value = ValueAsRead(result.Keys.Strings(result.Index));
     }

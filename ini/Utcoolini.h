@@ -151,6 +151,11 @@ public:
     // Finds the section (moving the cursor to it) and the key's line in it, with
     // its value: the lookup ReadString and ReadInteger make, once.
     TFoundKey FindKey(const std::string& section, const std::string& key);
+    // What FindKey gives once its section search has found the section at position
+    // section: the cursor moves there, and the key's line is looked up in it. For a
+    // reader that knows which section a search would find, such as the only one of its
+    // name, which every search finds wherever it starts.
+    TFoundKey FindKeyAt(std::int32_t section, const std::string& key);
     // Puts the section cursor back where a load leaves it, so that the reads
     // that follow find what they would find in a store just opened over the
     // same text. Changes nothing else.

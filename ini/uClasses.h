@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,6 +110,11 @@ public:
     std::string_view Strings(std::int32_t index) const;
     // Where the line at index starts in the store's text.
     std::uint32_t Offset(std::int32_t index) const;
+    // Where every line starts, in order: for walks over many lines, which a checked call
+    // a line would slow down.
+    std::span<const std::uint32_t> Offsets() const {
+        return {FLines, static_cast<std::size_t>(FCount)};
+    }
     // The store's text the lines lie in.
     std::string_view Text() const { return {FText, FTextSize}; }
     // How keys are matched by IndexOfKey: the store's folding when FIgnoreCase is set,

@@ -62,18 +62,19 @@ std::int32_t TBaseRules::GrammarSection(std::int32_t kind) {
     return found.Index >= 0 ? found.Section : -1;
 }
 
-TKindRule TBaseRules::Kind(std::int32_t kind) {
+TKindRule TBaseRules::Kind(std::int32_t kind, TRuleUse use) {
     if (const std::int32_t section = GrammarSection(kind); section >= 0) {
         return TKindRule(BuildGrammar(*FLists, section, kind));
     }
     if (!FNumbers) {
         FNumbers = FOnlyKind ? TSectionNumbers(FBase, *FOnlyKind) : TSectionNumbers(FBase);
     }
-    return TKindRule(PlanKind(FBase, *FNumbers, kind));
+    return TKindRule(use == TRuleUse::Count ? PlanKindCounts(FBase, *FNumbers, kind)
+                                            : PlanKind(FBase, *FNumbers, kind));
 }
 
-TKindRule ReadKindRule(TCoolIni& base, std::int32_t kind) {
-    return TBaseRules(base, kind).Kind(kind);
+TKindRule ReadKindRule(TCoolIni& base, std::int32_t kind, TRuleUse use) {
+    return TBaseRules(base, kind).Kind(kind, use);
 }
 
 TKindCount CountKind(const TKindRule& rule) {

@@ -46,6 +46,10 @@ private:
     std::variant<TKindPlan, TGrammar> FRule;
 };
 
+// What a kind's rule is read for: to make phrases, or only to count them (CountKind), which a
+// level-1 kind answers from how many different texts each slot has, without its texts.
+enum class TRuleUse : std::uint8_t { Make, Count };
+
 // The rules of the kinds of one loaded base: its level read once, its lists found once.
 // Valid while the store keeps its content.
 class TBaseRules {
@@ -58,7 +62,7 @@ public:
     const TLevelRead& Level() const { return FLevel; }
     // The section of the kind's Phrase= when the kind takes the level-2 rule; else -1.
     std::int32_t GrammarSection(std::int32_t kind);
-    TKindRule Kind(std::int32_t kind);
+    TKindRule Kind(std::int32_t kind, TRuleUse use = TRuleUse::Make);
     // The base's lists; null in a level-1 base.
     TListLibrary* Lists() { return FLists.get(); }
 
@@ -73,7 +77,7 @@ private:
 };
 
 // The rule a press of kind `kind` follows, over a freshly opened base.
-TKindRule ReadKindRule(TCoolIni& base, std::int32_t kind);
+TKindRule ReadKindRule(TCoolIni& base, std::int32_t kind, TRuleUse use = TRuleUse::Make);
 
 // What a kind can make.
 struct TKindCount {

@@ -411,7 +411,7 @@ TPhraseCount CountPhrases(const TKindPlan& plan) {
     TPhraseCount count;
     std::vector<std::uint64_t> texts(plan.Slots().size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        texts[i] = plan.DistinctTexts(i).size();
+        texts[i] = plan.DistinctTextCount(i);
         if (count.SmallestSlot == 0 || texts[i] < count.SmallestTexts) {
             count.SmallestSlot = plan.Slots()[i].Number;
             count.SmallestTexts = texts[i];

@@ -5,9 +5,11 @@
 #include "uPressRule.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string_view>
 #include <unordered_set>
 
@@ -28,11 +30,16 @@ std::int32_t PlainNumberUpTo(std::string_view text, std::int32_t limit) {
 }
 
 // The kind number `text` names when it is written as std::to_string writes an int32
-// (negative ones and 0 included: a read may ask for any kind number).
+// (negative ones and 0 included: a read may ask for any kind number): an optional minus,
+// then digits without a leading zero, and no "-0".
 bool ParseKindNumber(std::string_view text, std::int32_t& kind) {
+    const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
+    if (digits.empty() ||
+        (digits.front() == '0' && (digits.size() > 1 || digits.size() != text.size()))) {
+        return false;
+    }
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), kind);
-    return error == std::errc{} && end == text.data() + text.size() &&
-           text == std::string_view(std::to_string(kind));
+    return error == std::errc{} && end == text.data() + text.size();
 }
 
 // The numbers n in 1..limit for which the store holds a section named prefix + n,
@@ -66,6 +73,122 @@ std::uint32_t Remainder(std::uint32_t draw, std::uint64_t reciprocal, std::uint3
     // The high 64 bits of low * modulus, from its two 32-bit halves.
     return static_cast<std::uint32_t>(
         ((low >> 32) * modulus + (((low & 0xFFFFFFFFu) * modulus) >> 32)) >> 32);
+}
+
+// Texts met so far, each once. A few are compared one by one: most slots hold a handful, and
+// a hash set for each (or a list on the heap) would cost a kind of a million slots more than
+// reading them.
+class TDistinctTexts {
+public:
+    // True when text was not met before.
+    bool Add(std::string_view text) {
+        if (FFewCount < kFew) {
+            const auto few = FFew.begin() + static_cast<std::ptrdiff_t>(FFewCount);
+            if (std::find(FFew.begin(), few, text) != few) {
+                return false;
+            }
+            FFew[FFewCount++] = text;
+            if (FFewCount == kFew) {
+                FMany.insert(FFew.begin(), FFew.end());
+            }
+            return true;
+        }
+        return FMany.insert(text).second;
+    }
+
+private:
+    static constexpr std::size_t kFew = 16;
+    std::array<std::string_view, kFew> FFew;
+    std::size_t FFewCount = 0;
+    std::unordered_set<std::string_view> FMany;
+};
+
+// The key lines of a slot that answer the reads of its alternatives 1..alternatives, each
+// as (index << 32 | line), by index. Every read a press makes of a slot stays in the
+// section its count came from (the cursor stands on it, and the search starts there) and
+// finds the first line of the key it asks for. Those keys are digits (or "-2147483648"),
+// which no folding of case touches, so a line answers the read of an alternative exactly
+// when its key is written as the read writes it: one pass over the section's lines finds
+// every text a draw can name, whatever the count claims, at a few bytes a line.
+void FindKeyLines(const TKeyListView& lines, std::uint32_t alternatives,
+                  std::vector<std::uint64_t>& keyLines) {
+    const std::string_view text = lines.Text();
+    const std::span<const std::uint32_t> offsets = lines.Offsets();
+    keyLines.clear();
+    // By index, each at its first line: sorted and thinned out whenever the lines kept have
+    // doubled, so that a key repeated on millions of lines keeps a few of them at a time; a
+    // run of lines of one key keeps its first.
+    const auto byIndex = [&keyLines] {
+        if (!std::is_sorted(keyLines.begin(), keyLines.end())) {
+            std::sort(keyLines.begin(), keyLines.end());
+        }
+        keyLines.erase(
+            std::unique(keyLines.begin(), keyLines.end(),
+                        [](std::uint64_t a, std::uint64_t b) { return a >> 32 == b >> 32; }),
+            keyLines.end());
+    };
+    constexpr std::size_t kThinFrom = 4096;
+    std::size_t thinAt = kThinFrom;
+    for (std::size_t line = 0; line < offsets.size(); ++line) {
+        const std::uint64_t alternative = AlternativeOfKeyLine(text.substr(offsets[line]));
+        if (alternative == 0 || alternative > alternatives ||
+            (!keyLines.empty() && keyLines.back() >> 32 == alternative - 1)) {
+            continue;
+        }
+        keyLines.push_back((alternative - 1) << 32 | line);
+        if (keyLines.size() == thinAt) {
+            byIndex();
+            thinAt = std::max(kThinFrom, 2 * keyLines.size());
+        }
+    }
+    byIndex();
+}
+
+// The text a read of the key of an entry of FindKeyLines gives.
+std::string_view TextOfKeyLine(const TKeyListView& lines, std::uint64_t keyLine) {
+    return ValueAsRead(lines.Strings(static_cast<std::int32_t>(keyLine & 0xFFFFFFFFu)));
+}
+
+// How many different texts the slot whose count was read as countKey can add: those of the
+// keys a draw can name, and the empty text when one of them is missing.
+std::uint32_t DifferentTexts(const TCoolIni::TFoundKey& countKey,
+                             std::vector<std::uint64_t>& keyLines) {
+    const std::int32_t count = countKey.Integer(0);
+    const std::uint32_t alternatives = count != 0 ? DrawnAlternatives(count) : 1;
+    FindKeyLines(countKey.Keys, alternatives, keyLines);
+    const bool missing = keyLines.size() < alternatives;
+    // Most slots hold a handful of texts: compared pairwise, they cost a kind of a million
+    // slots less than anything set aside for them.
+    constexpr std::size_t kFew = 8;
+    if (keyLines.size() <= kFew) {
+        // Left unset until written: clearing them would cost a slot more than comparing.
+        struct TText {
+            const char* Data;
+            std::size_t Size;
+        };
+        TText texts[kFew + 1];
+        std::size_t count = 0;
+        if (missing) {
+            texts[count++] = {nullptr, 0};
+        }
+        for (const std::uint64_t keyLine : keyLines) {
+            const std::string_view text = TextOfKeyLine(countKey.Keys, keyLine);
+            std::size_t seen = 0;
+            while (seen < count && std::string_view(texts[seen].Data, texts[seen].Size) != text) {
+                ++seen;
+            }
+            if (seen == count) {
+                texts[count++] = {text.data(), text.size()};
+            }
+        }
+        return static_cast<std::uint32_t>(count);
+    }
+    TDistinctTexts seen;
+    std::uint32_t different = missing && seen.Add({}) ? 1 : 0;
+    for (const std::uint64_t keyLine : keyLines) {
+        different += seen.Add(TextOfKeyLine(countKey.Keys, keyLine)) ? 1 : 0;
+    }
+    return different;
 }
 
 } // namespace
@@ -106,73 +229,100 @@ TCatalogue ReadCatalogue(TCoolIni& ini) {
 }
 
 TSectionNumbers::TSectionNumbers(const TCoolIni& base) {
-    for (std::int32_t i = 0; i < base.SectionCount(); ++i) {
-        Add(base.SectionName(i), nullptr);
-    }
+    AddAll(base, {}, nullptr);
 }
 
 TSectionNumbers::TSectionNumbers(const TCoolIni& base, std::int32_t kind) {
-    const std::string prefix = KindSectionName(kind) + '.';
+    AddAll(base, KindSectionName(kind) + '.', &kind);
+}
+
+void TSectionNumbers::AddAll(const TCoolIni& base, std::string_view prefix,
+                             const std::int32_t* onlyKind) {
+    // Room for every section, which a base of many slots mostly names so: one array, of
+    // which only the part written to is ever touched.
+    FSlots.reserve(static_cast<std::size_t>(base.SectionCount()));
     for (std::int32_t i = 0; i < base.SectionCount(); ++i) {
         const std::string_view name = base.SectionName(i);
-        if (name.substr(0, prefix.size()) == prefix) {
-            Add(name, &kind);
+        if (!name.starts_with(prefix)) {
+            continue;
+        }
+        const std::size_t dot = name.find('.');
+        std::int32_t kind = 0;
+        if (dot == std::string_view::npos || !ParseKindNumber(name.substr(0, dot), kind) ||
+            (onlyKind != nullptr && kind != *onlyKind)) {
+            continue;
+        }
+        const std::int32_t slot =
+            PlainNumberUpTo(name.substr(dot + 1), std::numeric_limits<std::int32_t>::max());
+        if (slot > 0) {
+            FSlots.push_back({kind, slot, i});
         }
     }
+    // A base mostly lists its slots in order: the sort is then one look.
+    const auto before = [](const TSlotSection& a, const TSlotSection& b) {
+        return a.Kind != b.Kind ? a.Kind < b.Kind : a.Slot < b.Slot;
+    };
+    if (!std::is_sorted(FSlots.begin(), FSlots.end(), before)) {
+        std::sort(FSlots.begin(), FSlots.end(), before);
+    }
+    // A slot borne by several sections keeps one entry, which leaves the search to a read.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < FSlots.size(); ++i) {
+        if (kept > 0 && !before(FSlots[kept - 1], FSlots[i])) {
+            FSlots[kept - 1].Section = -1;
+            continue;
+        }
+        if (FKinds.empty() || FKinds.back().Kind != FSlots[i].Kind) {
+            FKinds.push_back({FSlots[i].Kind, kept, kept});
+        }
+        FSlots[kept++] = FSlots[i];
+        FKinds.back().End = kept;
+    }
+    FSlots.resize(kept);
 }
 
-void TSectionNumbers::Add(std::string_view name, const std::int32_t* onlyKind) {
-    const std::size_t dot = name.find('.');
-    if (dot == std::string_view::npos) {
-        return;
-    }
-    std::int32_t kind = 0;
-    if (!ParseKindNumber(name.substr(0, dot), kind) || (onlyKind != nullptr && kind != *onlyKind)) {
-        return;
-    }
-    const std::int32_t slot =
-        PlainNumberUpTo(name.substr(dot + 1), std::numeric_limits<std::int32_t>::max());
-    if (slot > 0) {
-        FSlots[kind].push_back(slot);
-    }
-}
-
-std::vector<std::int32_t> TSectionNumbers::Slots(std::int32_t kind, std::int32_t limit) const {
-    const auto found = FSlots.find(kind);
-    if (found == FSlots.end()) {
+std::span<const TSectionNumbers::TSlotSection> TSectionNumbers::Slots(std::int32_t kind,
+                                                                      std::int32_t limit) const {
+    const auto found = std::lower_bound(
+        FKinds.begin(), FKinds.end(), kind,
+        [](const TKindSlots& slots, std::int32_t wanted) { return slots.Kind < wanted; });
+    if (found == FKinds.end() || found->Kind != kind) {
         return {};
     }
-    std::vector<std::int32_t> numbers;
-    for (const std::int32_t slot : found->second) {
-        if (slot <= limit) {
-            numbers.push_back(slot);
-        }
-    }
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    return numbers;
+    const auto begin = FSlots.begin() + static_cast<std::ptrdiff_t>(found->Begin);
+    const auto end = std::upper_bound(
+        begin, FSlots.begin() + static_cast<std::ptrdiff_t>(found->End), limit,
+        [](std::int32_t wanted, const TSlotSection& slot) { return wanted < slot.Slot; });
+    return {begin, end};
 }
 
 TKindPlan TKindPlan::Read(TCoolIni& ini, const TSectionNumbers& numbers, std::int32_t kind,
-                          bool texts) {
+                          TContent content) {
     TKindPlan plan;
     plan.FKind = kind;
-    plan.FHasTexts = texts;
+    plan.FContent = content;
     ini.ResetCursor();
     const TCoolIni::TFoundKey slotCount = ini.FindKey(KindSectionName(kind), kCountKey);
     plan.FSlotCount = slotCount.Integer(0);
     plan.FKindSection = slotCount.Section;
     if (plan.FSlotCount >= 1) {
-        const std::vector<std::int32_t> slots = numbers.Slots(kind, plan.FSlotCount);
+        const std::span<const TSectionNumbers::TSlotSection> slots =
+            numbers.Slots(kind, plan.FSlotCount);
         // A kind may have a million slots: no growing and copying on the way.
         plan.FSlots.reserve(slots.size());
-        plan.FPickers.reserve(texts ? slots.size() : 0);
-        for (const std::int32_t slot : slots) {
-            const std::string section = SlotSectionName(kind, slot);
-            const TCoolIni::TFoundKey count = ini.FindKey(section, kCountKey);
-            plan.FSlots.push_back({slot, count.Section, count.Integer(0)});
-            if (texts) {
-                plan.ReadTexts(ini, section, count);
+        plan.FPickers.reserve(content == TContent::Texts ? slots.size() : 0);
+        plan.FTextCounts.reserve(content == TContent::TextCounts ? slots.size() : 0);
+        const std::string countKey = kCountKey;
+        std::vector<std::uint64_t> keyLines;
+        for (const TSectionNumbers::TSlotSection& slot : slots) {
+            const TCoolIni::TFoundKey count =
+                slot.Section >= 0 ? ini.FindKeyAt(slot.Section, countKey)
+                                  : ini.FindKey(SlotSectionName(kind, slot.Slot), countKey);
+            plan.FSlots.push_back({slot.Slot, count.Section, count.Integer(0)});
+            if (content == TContent::Texts) {
+                plan.ReadTexts(count, keyLines);
+            } else if (content == TContent::TextCounts) {
+                plan.FTextCounts.push_back(DifferentTexts(count, keyLines));
             }
         }
     }
@@ -187,43 +337,34 @@ TKindPlan::TPiece TKindPlan::AddText(std::string_view text) {
     return piece;
 }
 
-void TKindPlan::ReadTexts(TCoolIni& ini, const std::string& section,
-                          const TCoolIni::TFoundKey& countKey) {
+void TKindPlan::ReadTexts(const TCoolIni::TFoundKey& countKey,
+                          std::vector<std::uint64_t>& keyLines) {
     const std::int32_t count = countKey.Integer(0);
     TPicker picker;
     picker.Draws = count != 0;
     picker.Modulus = picker.Draws ? DrawnAlternatives(count) : 1;
     picker.Reciprocal = std::numeric_limits<std::uint64_t>::max() / picker.Modulus + 1;
-    picker.First = static_cast<std::uint32_t>(FPieces.size());
-    // Every read a press can make stays in the section its count came from: the cursor
-    // stands on it, and the search starts there.
     const TKeyListView lines = countKey.Keys;
-    if (picker.Modulus <= 2u * static_cast<std::uint32_t>(lines.Count()) + 64u) {
+    FindKeyLines(lines, picker.Modulus, keyLines);
+    const auto textOf = [&](std::uint64_t keyLine) {
+        return AddText(TextOfKeyLine(lines, keyLine));
+    };
+    // Where the keys present cover much of what a draw can name, a table by index; else
+    // only the keys present, and the empty text between them.
+    if (picker.Modulus <= 2 * keyLines.size() + 2) {
+        picker.First = static_cast<std::uint32_t>(FPieces.size());
         picker.Size = picker.Modulus;
-        for (std::uint32_t index = 0; index < picker.Modulus; ++index) {
-            FPieces.push_back(AddText(ini.ReadString(section, KeyOfIndex(index), "")));
+        FPieces.resize(FPieces.size() + picker.Modulus);
+        for (const std::uint64_t keyLine : keyLines) {
+            FPieces[picker.First + (keyLine >> 32)] = textOf(keyLine);
         }
     } else {
-        // A count far above the keys present: only the keys a draw can name hold a text,
-        // and the store tells which of them a read finds.
         picker.Dense = false;
         picker.First = static_cast<std::uint32_t>(FSparse.size());
-        std::vector<std::uint32_t> indexes;
-        for (std::int32_t i = 0; i < lines.Count(); ++i) {
-            const std::string_view line = lines.Strings(i);
-            const std::string_view key =
-                line.substr(0, line.size() - KeyLineValue(line).size() - 1);
-            if (const std::uint64_t alternative = AlternativeOfKey(key);
-                alternative != 0 && alternative <= picker.Modulus) {
-                indexes.push_back(static_cast<std::uint32_t>(alternative - 1));
-            }
+        picker.Size = static_cast<std::uint32_t>(keyLines.size());
+        for (const std::uint64_t keyLine : keyLines) {
+            FSparse.push_back({static_cast<std::uint32_t>(keyLine >> 32), textOf(keyLine)});
         }
-        std::sort(indexes.begin(), indexes.end());
-        indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
-        for (const std::uint32_t index : indexes) {
-            FSparse.push_back({index, AddText(ini.ReadString(section, KeyOfIndex(index), ""))});
-        }
-        picker.Size = static_cast<std::uint32_t>(indexes.size());
     }
     if (!picker.Draws) {
         picker.Size = 1;
@@ -260,30 +401,13 @@ std::uint64_t TKindPlan::DrawsPerPhrase() const {
         FSlots.begin(), FSlots.end(), [](const TSlot& slot) { return slot.Count != 0; }));
 }
 
-std::vector<std::string_view> TKindPlan::DistinctTexts(std::size_t slot) const {
+template <typename TAdd> void TKindPlan::ForEachText(std::size_t slot, TAdd&& add) const {
     const TPicker& picker = FPickers.at(slot);
-    std::vector<std::string_view> texts;
-    // A few texts are compared one by one: most slots hold a handful, and a hash set
-    // for each would cost a kind of a million slots more than reading them.
-    constexpr std::size_t kFewTexts = 16;
-    std::unordered_set<std::string_view> seen;
-    const auto add = [&](std::string_view text) {
-        if (texts.size() < kFewTexts) {
-            if (std::find(texts.begin(), texts.end(), text) == texts.end()) {
-                texts.push_back(text);
-                if (texts.size() == kFewTexts) {
-                    seen.insert(texts.begin(), texts.end());
-                }
-            }
-        } else if (seen.insert(text).second) {
-            texts.push_back(text);
-        }
-    };
     if (picker.Dense) {
         for (std::uint32_t i = 0; i < picker.Size; ++i) {
             add(TextOf(FPieces[picker.First + i]));
         }
-        return texts;
+        return;
     }
     std::uint32_t expected = 0;
     for (std::uint32_t i = 0; i < picker.Size; ++i) {
@@ -297,7 +421,41 @@ std::vector<std::string_view> TKindPlan::DistinctTexts(std::size_t slot) const {
     if (expected < picker.Modulus) {
         add({});
     }
+}
+
+std::vector<std::string_view> TKindPlan::DistinctTexts(std::size_t slot) const {
+    std::vector<std::string_view> texts;
+    TDistinctTexts seen;
+    ForEachText(slot, [&](std::string_view text) {
+        if (seen.Add(text)) {
+            texts.push_back(text);
+        }
+    });
     return texts;
+}
+
+std::uint64_t TKindPlan::DistinctTextCount(std::size_t slot) const {
+    if (FContent == TContent::TextCounts) {
+        return FTextCounts.at(slot);
+    }
+    // Most slots hold a handful of texts, each in the table: compared pairwise in place,
+    // they cost a kind of a million slots less than anything kept aside.
+    if (const TPicker& picker = FPickers.at(slot); picker.Dense && picker.Size <= 8) {
+        const TPiece* pieces = FPieces.data() + picker.First;
+        std::uint64_t count = 0;
+        for (std::uint32_t i = 0; i < picker.Size; ++i) {
+            std::uint32_t j = 0;
+            while (j < i && TextOf(pieces[j]) != TextOf(pieces[i])) {
+                ++j;
+            }
+            count += j == i ? 1 : 0;
+        }
+        return count;
+    }
+    std::uint64_t count = 0;
+    TDistinctTexts seen;
+    ForEachText(slot, [&](std::string_view text) { count += seen.Add(text) ? 1 : 0; });
+    return count;
 }
 
 void TKindPlan::ConvertTexts(std::string (*convert)(std::string_view)) {
@@ -336,7 +494,7 @@ char* TKindPlan::WritePhrase(TRandomSource& random, char* out) const {
 }
 
 TKindPlan PlanKind(TCoolIni& base, const TSectionNumbers& numbers, std::int32_t kind) {
-    return TKindPlan::Read(base, numbers, kind, /*texts=*/true);
+    return TKindPlan::Read(base, numbers, kind, TKindPlan::TContent::Texts);
 }
 
 TKindPlan PlanKind(TCoolIni& base, std::int32_t kind) {
@@ -344,7 +502,11 @@ TKindPlan PlanKind(TCoolIni& base, std::int32_t kind) {
 }
 
 TKindPlan PlanKindShape(TCoolIni& base, const TSectionNumbers& numbers, std::int32_t kind) {
-    return TKindPlan::Read(base, numbers, kind, /*texts=*/false);
+    return TKindPlan::Read(base, numbers, kind, TKindPlan::TContent::Shape);
+}
+
+TKindPlan PlanKindCounts(TCoolIni& base, const TSectionNumbers& numbers, std::int32_t kind) {
+    return TKindPlan::Read(base, numbers, kind, TKindPlan::TContent::TextCounts);
 }
 
 std::string MakePhrase(const TKindPlan& plan, TRandomSource& random) {

@@ -4,9 +4,9 @@
 #include "uRandom.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // "Без названия" in Windows-1251, the code page of the base and of the program's own texts.
@@ -48,8 +48,8 @@ TCatalogue ReadCatalogue(const std::string& baseFile);
 
 // The numbered sections of a base: for each kind k, the numbers s of the sections named
 // k.s (written as the integer-to-text conversion writes numbers, so that a read can ask
-// for them). Gathered in one pass over the section names, so that planning every kind of
-// a base costs one pass, not one a kind.
+// for them), and where they stand. Gathered in one pass over the section names, so that
+// planning every kind of a base costs one pass, not one a kind.
 class TSectionNumbers {
 public:
     // The slot sections of every kind.
@@ -57,14 +57,29 @@ public:
     // The slot sections of one kind only.
     TSectionNumbers(const TCoolIni& base, std::int32_t kind);
 
-    // The numbers s in 1..limit of the sections named kind.s, ascending, each once.
-    std::vector<std::int32_t> Slots(std::int32_t kind, std::int32_t limit) const;
+    struct TSlotSection {
+        std::int32_t Kind = 0;
+        std::int32_t Slot = 0;
+        // The store's position of the section k.s when no other section bears its name, so
+        // that a read finds it wherever the cursor stands; -1 when several do.
+        std::int32_t Section = -1;
+    };
+    // The sections named kind.s with s in 1..limit, by s ascending, each s once. Valid
+    // while this lives.
+    std::span<const TSlotSection> Slots(std::int32_t kind, std::int32_t limit) const;
 
 private:
-    void Add(std::string_view name, const std::int32_t* onlyKind);
+    // Adds the sections whose names start with prefix, of kind onlyKind alone when given.
+    void AddAll(const TCoolIni& base, std::string_view prefix, const std::int32_t* onlyKind);
 
-    // By kind: the slot numbers found, unsorted until Slots sorts a copy.
-    std::unordered_map<std::int32_t, std::vector<std::int32_t>> FSlots;
+    // By kind ascending, the kind's slot sections FSlots[Begin, End).
+    struct TKindSlots {
+        std::int32_t Kind;
+        std::size_t Begin;
+        std::size_t End;
+    };
+    std::vector<TKindSlots> FKinds;
+    std::vector<TSlotSection> FSlots;
 };
 
 // One kind's phrase rule resolved against a loaded base, so that phrases can be made
@@ -88,14 +103,18 @@ public:
     std::int32_t SlotCount() const { return FSlotCount; }
     // The slots a press reads, in slot order.
     const std::vector<TSlot>& Slots() const { return FSlots; }
-    // True when the plan holds the texts (PlanKind), false for a shape alone (PlanKindShape).
-    bool HasTexts() const { return FHasTexts; }
+    // True when the plan holds the texts (PlanKind), false for their counts alone
+    // (PlanKindCounts) or a shape alone (PlanKindShape).
+    bool HasTexts() const { return FContent == TContent::Texts; }
     // The draws one phrase takes: one a slot whose count is not 0.
     std::uint64_t DrawsPerPhrase() const;
 
     // The texts slot i of Slots() can add, each once, in the order of their first key.
     // A key asked for but missing adds the empty text, which then counts as one.
     std::vector<std::string_view> DistinctTexts(std::size_t slot) const;
+    // DistinctTexts(slot).size(), without making the list; also in a plan of the counts
+    // alone.
+    std::uint64_t DistinctTextCount(std::size_t slot) const;
     // The longest phrase the plan can make, in bytes.
     std::size_t MaxPhraseLength() const { return FMaxLength; }
     // Replaces every text by convert(text), such as its UTF-8 form.
@@ -109,10 +128,15 @@ public:
 
 private:
     friend TKindPlan PlanKind(TCoolIni&, const TSectionNumbers&, std::int32_t);
+    friend TKindPlan PlanKindCounts(TCoolIni&, const TSectionNumbers&, std::int32_t);
     friend TKindPlan PlanKindShape(TCoolIni&, const TSectionNumbers&, std::int32_t);
+    // What a plan reads of each slot besides its count.
+    enum class TContent : std::uint8_t { Shape, TextCounts, Texts };
     static TKindPlan Read(TCoolIni& base, const TSectionNumbers& numbers, std::int32_t kind,
-                          bool texts);
-    void ReadTexts(TCoolIni& base, const std::string& section, const TCoolIni::TFoundKey& countKey);
+                          TContent content);
+    // Reads the texts of a slot from its count's section; keyLines is room to work in,
+    // kept from slot to slot.
+    void ReadTexts(const TCoolIni::TFoundKey& countKey, std::vector<std::uint64_t>& keyLines);
     void Finish();
 
     struct TPiece {
@@ -138,6 +162,9 @@ private:
     };
 
     TPiece Pick(const TPicker& picker, std::uint32_t index) const;
+    // Calls add(text) for every text slot i can add, in the order of its first key, the
+    // empty text of a missing key among them, repeats included.
+    template <typename TAdd> void ForEachText(std::size_t slot, TAdd&& add) const;
     std::string_view TextOf(TPiece piece) const {
         return {FBytes.data() + piece.Offset, piece.Length};
     }
@@ -146,8 +173,10 @@ private:
     std::int32_t FKind = 0;
     std::int32_t FKindSection = -1;
     std::int32_t FSlotCount = 0;
-    bool FHasTexts = false;
+    TContent FContent = TContent::Shape;
     std::vector<TSlot> FSlots;
+    // By slot, in a plan of the counts alone: how many different texts it can add.
+    std::vector<std::uint32_t> FTextCounts;
     std::vector<TPicker> FPickers;
     std::vector<TPiece> FPieces;
     std::vector<TSparseText> FSparse;
@@ -160,6 +189,10 @@ private:
 // the reads of a press, every alternative a draw can pick included.
 TKindPlan PlanKind(TCoolIni& base, std::int32_t kind);
 TKindPlan PlanKind(TCoolIni& base, const TSectionNumbers& numbers, std::int32_t kind);
+// The same reads with, for each slot, the number of different texts it can add instead of
+// the texts: enough to count the phrases (CountPhrases), not to make them, at a few bytes a
+// slot.
+TKindPlan PlanKindCounts(TCoolIni& base, const TSectionNumbers& numbers, std::int32_t kind);
 // The same reads of counts and sections only, without the texts: enough to know what a
 // press reads, for tools that look at the base rather than make phrases.
 TKindPlan PlanKindShape(TCoolIni& base, const TSectionNumbers& numbers, std::int32_t kind);

@@ -47,3 +47,18 @@ std::string KeyOfIndex(std::uint32_t index);
     }
     return value <= 0x7FFFFFFFu ? value : 0;
 }
+
+// AlternativeOfKey of the key of a key line (its text before the first "="). line starts
+// where the line does and may run on past its end, as a view into a store's text does: only
+// the bytes a key of an alternative can take are looked at, so that a walk over a section of
+// millions of lines reads a few bytes of each.
+[[gnu::always_inline]] inline std::uint64_t AlternativeOfKeyLine(std::string_view line) {
+    // Most lines of a slot that is big for its keys name nothing: their first byte tells.
+    if (line.empty() || ((line.front() < '1' || line.front() > '9') && line.front() != '-')) {
+        return 0;
+    }
+    // "-2147483648=" is the longest start of a line that names an alternative.
+    const std::string_view head = line.substr(0, 12);
+    const std::size_t equals = head.find('=');
+    return equals == std::string_view::npos ? 0 : AlternativeOfKey(head.substr(0, equals));
+}

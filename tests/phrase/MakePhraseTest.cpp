@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "uCodePage.h"
+#include "uPressRule.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -282,6 +284,58 @@ TEST_F(MakePhraseTest, EveryCountPicksTheKeyOfTheLiteralLoop) {
             FBase, 1, {1u, kLargestDrawSeed, 99u}, 300,
             [&](TRandomSource& random) { return MakePhrase(plan, random); }))
             << "count " << count;
+    }
+}
+
+// A plan finds a slot's texts in one pass over its lines, not by a read for each number a
+// draw can name: each alternative must still be the text the read of its key gives (the
+// first line of the key; keys only written like a number name nothing), for every index,
+// in a table or with the keys present alone.
+TEST_F(MakePhraseTest, EveryAlternativeIsTheTextItsKeysReadGives) {
+    std::string fewKeysOutOfOrder;
+    for (int i = 0; i < 3000; ++i) {
+        fewKeysOutOfOrder += "3=c" + std::to_string(i) + "\n2=b" + std::to_string(i) + "\n";
+    }
+    std::string linesNamingNothing;
+    for (int i = 0; i < 5000; ++i) {
+        linesNamingNothing += i % 2 == 0 ? "=\n" : "x=1\n";
+    }
+    std::string manyKeysBackwards;
+    for (int key = 6000; key >= 1; --key) {
+        manyKeysBackwards += std::to_string(key) + "=v" + std::to_string(key % 7) + "\n";
+    }
+    const std::pair<const char*, std::string> cases[] = {
+        {"the first line of a key", "Count=3\n1=a\n2=b\n1=again\nCOUNT=9\n3=c\n2=b2\n"},
+        {"keys only written like numbers",
+         "Count=9\n01=zero\n+2=plus\n3 =blank\n4a=x\n5\t=tab\n6=six\n-7=neg\n0=z\n"},
+        {"values trimmed and unquoted", "Count=3\n1=  a b  \n2=\"  q  \"\n3=\"\n"},
+        {"a count far above its keys", "Count=300\n300=top\n1=one\n150=mid\n301=past\n1=two\n"},
+        {"a negative count far above its keys", "Count=-300\n299=x\n3=y\n"},
+        {"thousands of lines of two keys", "Count=4\n" + fewKeysOutOfOrder + "1=late\n"},
+        {"thousands of lines that name nothing", "Count=5000\n" + linesNamingNothing + "9=n\n"},
+        {"thousands of keys from the last", "Count=7000\n" + manyKeysBackwards + "3=late\n"},
+    };
+    for (const auto& [name, lines] : cases) {
+        WriteBytes(FBase, "[1]\nCount=1\n[1.1]\n" + lines);
+        TCoolIni ini = OpenBase(FBase);
+        const TKindPlan plan = PlanKind(ini, 1);
+        const std::int32_t count = ini.ReadInteger("1.1", "Count", 0);
+        std::vector<std::string> literal;
+        for (std::uint32_t index = 0; index < DrawnAlternatives(count); ++index) {
+            const std::string text = ini.ReadString("1.1", KeyOfIndex(index), "");
+            if (std::find(literal.begin(), literal.end(), text) == literal.end()) {
+                literal.push_back(text);
+            }
+        }
+        const std::vector<std::string_view> texts = plan.DistinctTexts(0);
+        EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.end()), literal) << name;
+        EXPECT_EQ(plan.DistinctTextCount(0), literal.size()) << name;
+        EXPECT_EQ(PlanKindCounts(ini, TSectionNumbers(ini), 1).DistinctTextCount(0), literal.size())
+            << name;
+        EXPECT_TRUE(SamePressesAsTheLiteralLoop(
+            FBase, 1, {1u, 99u}, 100,
+            [&](TRandomSource& random) { return MakePhrase(plan, random); }))
+            << name;
     }
 }
 

@@ -22,7 +22,13 @@ TBigCount PowerOf(std::uint32_t base, int exponent) {
 TPhraseCount CountOf(const std::string& text, std::int32_t kind) {
     TTempDir dir;
     TCoolIni base = OpenBase(dir.Write("base.kvl", text));
-    return CountPhrases(PlanKind(base, kind));
+    const TPhraseCount fromTexts = CountPhrases(PlanKind(base, kind));
+    // Counting reads how many different texts each slot has, not the texts: the same figures.
+    const TPhraseCount fromCounts = CountPhrases(PlanKindCounts(base, TSectionNumbers(base), kind));
+    EXPECT_EQ(fromCounts.Phrases, fromTexts.Phrases);
+    EXPECT_EQ(fromCounts.SmallestSlot, fromTexts.SmallestSlot);
+    EXPECT_EQ(fromCounts.SmallestTexts, fromTexts.SmallestTexts);
+    return fromTexts;
 }
 
 // The plain way, for reference: base 2^32, schoolbook products, and the decimal digits by
@@ -226,6 +232,9 @@ TEST(CountPhrases, MultipliesTheSlotsDifferentTexts) {
         {"a count far above its keys", "Count=2000000000\n1=a\n7=b\n", 4 * 3, 2, 3},
         {"the smallest slot is the first on a tie", "Count=4\n1=a\n2=b\n3=c\n4=d\n", 16, 1, 4},
         {"many texts, each twice", ManyTextsTwice(), 4 * 20, 1, 4},
+        {"many texts and a missing key", "Count=11\n1=a\n2=b\n3=c\n4=d\n5=e\n6=f\n7=g\n8=h\n9=a\n",
+         4 * 9, 1, 4},
+        {"a key repeated keeps its first text", "Count=2\n1=a\n2=b\n2=c\n1=b\n", 4 * 2, 2, 2},
     };
     for (const TCase& c : cases) {
         const TPhraseCount count =
