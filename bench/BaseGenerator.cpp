@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string_view>
@@ -207,6 +208,10 @@ std::string GenerateBaseWithLoneCr(const TBaseShape& shape, std::uint32_t seed) 
     }
     out.insert(line + 5, 1, '\r');
     return out;
+}
+
+TBaseFile::TBaseFile(const std::string& name, std::string_view text)
+    : FPath(FDirectory.Write(name, text)), FSize(std::filesystem::file_size(FPath)) {
 }
 
 void WriteBase(const std::string& path, const TBaseShape& shape, std::uint32_t seed) {

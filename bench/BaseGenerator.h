@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestFiles.h"
+
 #include <cstdint>
 #include <string>
 
@@ -60,3 +62,18 @@ void WriteBase(const std::string& path, const TBaseShape& shape, std::uint32_t s
 // The floor every loader is measured against: reads the file in 64 KiB blocks
 // and counts its lines with memchr. -1 when the file cannot be opened.
 std::int64_t ReadAndCountLines(const std::string& path);
+
+// A base written into a temporary folder of its own, removed with this object; throws
+// std::runtime_error when it cannot be written.
+class TBaseFile {
+public:
+    TBaseFile(const std::string& name, std::string_view text);
+
+    const std::string& Path() const { return FPath; }
+    std::uintmax_t Size() const { return FSize; }
+
+private:
+    TTempDir FDirectory;
+    std::string FPath;
+    std::uintmax_t FSize = 0;
+};

@@ -18,3 +18,27 @@ int RunInterleaved(int argc, char** argv, const std::function<void()>& prepare,
     benchmark::Shutdown();
     return 0;
 }
+
+void OneRunARepetition(benchmark::internal::Benchmark* benchmark, int repetitions) {
+    benchmark->Repetitions(repetitions)
+        ->Iterations(1)
+        ->ReportAggregatesOnly(true)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+void TMedianReporter::ReportRuns(const std::vector<Run>& reports) {
+    for (const Run& run : reports) {
+        if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
+            run.aggregate_name == "median") {
+            FMedians[run.run_name.function_name] =
+                FClock == TClock::Wall ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+        }
+    }
+    ConsoleReporter::ReportRuns(reports);
+}
+
+double TMedianReporter::Median(const std::string& name) const {
+    const auto found = FMedians.find(name);
+    return found != FMedians.end() ? found->second : 0.0;
+}

@@ -32,25 +32,8 @@ constexpr std::int32_t MidKind = BigBase.Kinds / 2;
 
 constexpr double MiB = 1024.0 * 1024.0;
 
-// The generated base, in a temporary directory that lives for the run.
-class TBigBase {
-public:
-    TBigBase() : FPath(FDirectory.File("base.kvl")) {
-        WriteBase(FPath, BigBase);
-        FSize = std::filesystem::file_size(FPath);
-    }
-
-    const std::string& Path() const { return FPath; }
-    std::uintmax_t Size() const { return FSize; }
-
-private:
-    TTempDir FDirectory;
-    std::string FPath;
-    std::uintmax_t FSize = 0;
-};
-
-const TBigBase& Base() {
-    static const TBigBase base;
+const TBaseFile& Base() {
+    static const TBaseFile base("base.kvl", GenerateBase(BigBase));
     return base;
 }
 

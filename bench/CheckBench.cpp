@@ -109,18 +109,8 @@ std::map<int, TGrowth> Growths() {
     return growths;
 }
 
-class TRatioReporter final : public benchmark::ConsoleReporter {
+class TRatioReporter final : public TMedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& reports) override {
-        for (const Run& run : reports) {
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
-                run.aggregate_name == "median") {
-                FMedians[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(reports);
-    }
-
     void PrintRatios(const std::map<int, TGrowth>& growths) const {
         std::FILE* out = stdout;
         std::fflush(out);
@@ -145,23 +135,11 @@ public:
                          static_cast<double>(growth.Check) / findings);
         }
     }
-
-private:
-    double Median(const std::string& name) const {
-        const auto found = FMedians.find(name);
-        return found != FMedians.end() ? found->second : 0.0;
-    }
-
-    std::map<std::string, double> FMedians;
 };
 
 void Register() {
     const auto timed = [](benchmark::internal::Benchmark* benchmark) {
-        benchmark->Repetitions(kRepetitions)
-            ->Iterations(1)
-            ->ReportAggregatesOnly(true)
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
+        OneRunARepetition(benchmark, kRepetitions);
     };
     for (const int findings : kFindings) {
         const std::string size = std::to_string(findings);

@@ -176,18 +176,8 @@ void BM_Check(benchmark::State& state) {
     }
 }
 
-class TRatioReporter final : public benchmark::ConsoleReporter {
+class TRatioReporter final : public TMedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& reports) override {
-        for (const Run& run : reports) {
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
-                run.aggregate_name == "median") {
-                FMedians[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(reports);
-    }
-
     void PrintRatios() const {
         std::FILE* out = stdout;
         std::fflush(out);
@@ -218,14 +208,6 @@ public:
                      "%8.1f ms: %.2fx\n",
                      first, second, first > 0 ? second / first : 0.0);
     }
-
-private:
-    double Median(const std::string& name) const {
-        const auto found = FMedians.find(name);
-        return found != FMedians.end() ? found->second : 0.0;
-    }
-
-    std::map<std::string, double> FMedians;
 };
 
 void Register() {

@@ -88,18 +88,8 @@ std::int64_t UniqueGrowth() {
                              });
 }
 
-class TRatioReporter final : public benchmark::ConsoleReporter {
+class TRatioReporter final : public TMedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& reports) override {
-        for (const Run& run : reports) {
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
-                run.aggregate_name == "median") {
-                FMedians[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(reports);
-    }
-
     void PrintRatios(std::int64_t uniqueGrowth) const {
         std::FILE* out = stdout;
         std::fflush(out);
@@ -120,23 +110,11 @@ public:
                      kUniquePhrases,
                      uniqueGrowth < 0 ? -1.0 : static_cast<double>(uniqueGrowth) / kUniquePhrases);
     }
-
-private:
-    double Median(const std::string& name) const {
-        const auto found = FMedians.find(name);
-        return found != FMedians.end() ? found->second : 0.0;
-    }
-
-    std::map<std::string, double> FMedians;
 };
 
 void Register() {
     const auto timed = [](benchmark::internal::Benchmark* benchmark) {
-        benchmark->Repetitions(kRepetitions)
-            ->Iterations(1)
-            ->ReportAggregatesOnly(true)
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
+        OneRunARepetition(benchmark, kRepetitions);
     };
     for (const int slots : kSlots) {
         const std::string size = std::to_string(slots);

@@ -189,20 +189,18 @@ void BM_PeakMemoryOfLoad(benchmark::State& state, const std::string& base) {
 
 // Collects the median of every timed benchmark while the console shows the
 // runs, then prints the ratios the store's goals are stated in.
-class TRatioReporter final : public benchmark::ConsoleReporter {
+class TRatioReporter final : public TMedianReporter {
 public:
+    TRatioReporter() : TMedianReporter(TClock::Cpu) {}
+
     void ReportRuns(const std::vector<Run>& reports) override {
         for (const Run& run : reports) {
-            if (run.error_occurred) {
-                continue;
-            }
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                FMedians[run.run_name.function_name] = run.GetAdjustedCPUTime();
-            } else if (run.run_type == Run::RT_Iteration && run.counters.count("peak_ratio")) {
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration &&
+                run.counters.count("peak_ratio")) {
                 FPeaks[run.run_name.function_name] = run.counters.at("peak_ratio");
             }
         }
-        ConsoleReporter::ReportRuns(reports);
+        TMedianReporter::ReportRuns(reports);
     }
 
     void PrintRatios() const {
@@ -250,10 +248,6 @@ public:
     }
 
 private:
-    double Median(const std::string& name) const {
-        const auto found = FMedians.find(name);
-        return found != FMedians.end() ? found->second : 0.0;
-    }
     std::string Ratio(const std::string& name, double to) const {
         const double value = Median(name);
         return value > 0 && to > 0 ? Fixed(value / to, 3) + "x" : "-";
@@ -274,7 +268,6 @@ private:
         out << '\n';
     }
 
-    std::map<std::string, double> FMedians;
     std::map<std::string, double> FPeaks;
 };
 

@@ -33,24 +33,8 @@ constexpr std::int32_t kCount = 2 * kLines + 64;
 
 constexpr double MiB = 1024.0 * 1024.0;
 
-// The base, in a temporary directory that lives for the run.
-class TSparseBase {
-public:
-    TSparseBase()
-        : FPath(FDirectory.Write("sparse.kvl", GenerateSparseSlotBase(kLines, kCount))),
-          FSize(std::filesystem::file_size(FPath)) {}
-
-    const std::string& Path() const { return FPath; }
-    std::uintmax_t Size() const { return FSize; }
-
-private:
-    TTempDir FDirectory;
-    std::string FPath;
-    std::uintmax_t FSize = 0;
-};
-
-const TSparseBase& Base() {
-    static const TSparseBase base;
+const TBaseFile& Base() {
+    static const TBaseFile base("sparse.kvl", GenerateSparseSlotBase(kLines, kCount));
     return base;
 }
 
@@ -105,18 +89,8 @@ void BM_Make(benchmark::State& state) {
     }
 }
 
-class TRatioReporter final : public benchmark::ConsoleReporter {
+class TRatioReporter final : public TMedianReporter {
 public:
-    void ReportRuns(const std::vector<Run>& reports) override {
-        for (const Run& run : reports) {
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate &&
-                run.aggregate_name == "median") {
-                FMedians[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(reports);
-    }
-
     void PrintRatios(std::int64_t loadGrowth, std::int64_t pressGrowth) const {
         std::FILE* out = stdout;
         std::fflush(out);
@@ -140,23 +114,11 @@ public:
                            : 0.0,
             static_cast<double>(loadGrowth) / MiB);
     }
-
-private:
-    double Median(const std::string& name) const {
-        const auto found = FMedians.find(name);
-        return found != FMedians.end() ? found->second : 0.0;
-    }
-
-    std::map<std::string, double> FMedians;
 };
 
 void Register() {
     const auto timed = [](benchmark::internal::Benchmark* benchmark) {
-        benchmark->Repetitions(kRepetitions)
-            ->Iterations(1)
-            ->ReportAggregatesOnly(true)
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
+        OneRunARepetition(benchmark, kRepetitions);
     };
     timed(benchmark::RegisterBenchmark("BM_Load", BM_Load));
     timed(benchmark::RegisterBenchmark("BM_Press", BM_Press));
