@@ -127,8 +127,14 @@ inline TLineClass ClassifyLine(std::string_view line) {
 // The text after the first "=" of a key line, untrimmed; empty when the line holds no "="
 // or ends with it.
 inline std::string_view KeyLineValue(std::string_view line) {
-    const std::size_t equals = line.find('=');
-    return equals == std::string_view::npos ? std::string_view{} : line.substr(equals + 1);
+    // The "=" ends a key, which is short: a plain walk finds it before a call to a library
+    // search would have started, and this runs for every key line a count or a press reads.
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '=') {
+            return line.substr(i + 1);
+        }
+    }
+    return {};
 }
 
 // A trimmed value without one pair of enclosing double quotes, when it has them (a lone

@@ -312,8 +312,10 @@ std::int32_t TCoolIni::FindSection(std::string_view name) {
 }
 
 std::int32_t TCoolIni::FindKeyIn(std::int32_t section, std::string_view key) {
-    if (key.find('=') != std::string_view::npos) {
-        return -1; // a key is the text before the first "=", so it never holds one
+    // A key is the text before the first "=", so it never holds one. The key is short and
+    // asked for once a slot: a walk, not a library search.
+    if (std::find(key.begin(), key.end(), '=') != key.end()) {
+        return -1;
     }
     const auto at = static_cast<std::size_t>(section);
     const std::uint32_t first = FirstKeyOf(at);

@@ -108,19 +108,30 @@ template <std::uint32_t P> struct TField {
         return roots;
     }
 
-    // The number-theoretic transform of `values` in place (its size a power of two).
-    static void Transform(std::vector<std::uint32_t>& values) {
+    // The transform of `values` in place (its size a power of two), by decimation in
+    // frequency: the values come out in bit-reversed order. A product only multiplies them
+    // point by point and transforms back with Reverse, so no pass ever sorts them.
+    static void Forward(std::vector<std::uint32_t>& values) {
         const std::size_t n = values.size();
-        for (std::size_t i = 1, j = 0; i < n; ++i) {
-            std::size_t bit = n >> 1;
-            for (; (j & bit) != 0; bit >>= 1) {
-                j ^= bit;
-            }
-            j ^= bit;
-            if (i < j) {
-                std::swap(values[i], values[j]);
+        const std::uint32_t* const roots = Roots(n).data();
+        for (std::size_t half = n / 2; half >= 1; half /= 2) {
+            for (std::size_t start = 0; start < n; start += 2 * half) {
+                std::uint32_t* const low = values.data() + start;
+                std::uint32_t* const high = low + half;
+                for (std::size_t k = 0; k < half; ++k) {
+                    const std::uint32_t u = low[k];
+                    const std::uint32_t v = high[k];
+                    low[k] = u + v >= P ? u + v - P : u + v;
+                    high[k] = MulReduced(u >= v ? u - v : u + P - v, roots[half + k]);
+                }
             }
         }
+    }
+
+    // The transform of values given in bit-reversed order, by decimation in time: the
+    // result in natural order.
+    static void Reverse(std::vector<std::uint32_t>& values) {
+        const std::size_t n = values.size();
         const std::uint32_t* const roots = Roots(n).data();
         for (std::size_t half = 1; half < n; half *= 2) {
             for (std::size_t start = 0; start < n; start += 2 * half) {
@@ -136,11 +147,13 @@ template <std::uint32_t P> struct TField {
         }
     }
 
-    // The values modulo P, padded with zeros to n.
+    // The values modulo P, folded onto n points (limb i adds to point i mod n), which
+    // leaves their cyclic convolution as it was.
     static std::vector<std::uint32_t> Residues(TLimbSpan limbs, std::size_t n) {
         std::vector<std::uint32_t> residues(n, 0);
         for (std::size_t i = 0; i < limbs.size(); ++i) {
-            residues[i] = limbs[i] % P;
+            const std::uint32_t sum = residues[i & (n - 1)] + limbs[i] % P;
+            residues[i & (n - 1)] = sum >= P ? sum - P : sum;
         }
         return residues;
     }
@@ -150,20 +163,20 @@ template <std::uint32_t P> struct TField {
     static std::vector<std::uint32_t> Convolve(TLimbSpan a, TLimbSpan b, std::size_t n) {
         const bool square = a.data() == b.data() && a.size() == b.size();
         std::vector<std::uint32_t> x = Residues(a, n);
-        Transform(x);
+        Forward(x);
         std::vector<std::uint32_t> y;
         if (!square) {
             y = Residues(b, n);
-            Transform(y);
+            Forward(y);
         }
         const std::vector<std::uint32_t>& other = square ? x : y;
         for (std::size_t i = 0; i < n; ++i) {
             x[i] = MulReduced(x[i], other[i]);
         }
-        // The inverse: the forward transform with the points but the first in reverse order,
-        // then 1/n. The pointwise products came out divided by R; the scale takes that
-        // back too (n^-1 R^2, which MulReduced turns into n^-1 R).
-        Transform(x);
+        // Back: the transform of the transform is the sequence reversed, all but its first
+        // point, times n; then 1/n. The pointwise products came out divided by R; the scale
+        // takes that back too (n^-1 R^2, which MulReduced turns into n^-1 R).
+        Reverse(x);
         std::reverse(x.begin() + 1, x.end());
         const std::uint32_t scale =
             Mul(Montgomery(Montgomery(1)), Pow(static_cast<std::uint32_t>(n % P), P - 2));
@@ -183,14 +196,51 @@ constexpr std::uint32_t kPrime3 = 469762049; // 7 * 2^26 + 1
 // The longest transform all three allow.
 constexpr std::size_t kLongestTransform = std::size_t{1} << 23;
 
+// The coefficients of a * b from `from` on, each exact: below 2^22 * 10^18.
+std::vector<TUint128> CoefficientsFrom(TLimbSpan a, TLimbSpan b, std::size_t from) {
+    const std::size_t coefficients = a.size() + b.size() - 1;
+    std::vector<TUint128> high(coefficients > from ? coefficients - from : 0, 0);
+    for (std::size_t j = from; j < coefficients; ++j) {
+        const std::size_t first = j >= b.size() ? j - (b.size() - 1) : 0;
+        const std::size_t last = std::min(a.size() - 1, j);
+        TUint128 sum = 0;
+        for (std::size_t i = first; i <= last; ++i) {
+            sum += std::uint64_t{a[i]} * b[j - i];
+        }
+        high[j - from] = sum;
+    }
+    return high;
+}
+
+// Takes the coefficients that wrapped round a cyclic convolution off its first points.
+template <std::uint32_t P>
+void Unwrap(std::vector<std::uint32_t>& residues, const std::vector<TUint128>& wrapped) {
+    for (std::size_t i = 0; i < wrapped.size(); ++i) {
+        const auto excess = static_cast<std::uint32_t>(wrapped[i] % P);
+        residues[i] = residues[i] >= excess ? residues[i] - excess : residues[i] + P - excess;
+    }
+}
+
 TLimbs MultiplyByTransform(TLimbSpan a, TLimbSpan b) {
+    const std::size_t coefficients = a.size() + b.size() - 1;
     std::size_t n = 1;
-    while (n < a.size() + b.size()) {
+    while (n < coefficients) {
         n <<= 1;
     }
-    const std::vector<std::uint32_t> r1 = TField<kPrime1>::Convolve(a, b, n);
-    const std::vector<std::uint32_t> r2 = TField<kPrime2>::Convolve(a, b, n);
-    const std::vector<std::uint32_t> r3 = TField<kPrime3>::Convolve(a, b, n);
+    // A product a little longer than a power of two (as every square on the way to a large
+    // power can be) takes half the points: the few coefficients past them, which wrap round
+    // onto the first ones, are computed directly, for less than the transforms they spare.
+    const std::size_t over = coefficients - n / 2;
+    if (over * over <= n * static_cast<std::size_t>(std::bit_width(n))) {
+        n /= 2;
+    }
+    const std::vector<TUint128> wrapped = CoefficientsFrom(a, b, n);
+    std::vector<std::uint32_t> r1 = TField<kPrime1>::Convolve(a, b, n);
+    std::vector<std::uint32_t> r2 = TField<kPrime2>::Convolve(a, b, n);
+    std::vector<std::uint32_t> r3 = TField<kPrime3>::Convolve(a, b, n);
+    Unwrap<kPrime1>(r1, wrapped);
+    Unwrap<kPrime2>(r2, wrapped);
+    Unwrap<kPrime3>(r3, wrapped);
     // Garner's mixed-radix recombination: x = r1 + p1 * (t + p2 * u).
     constexpr std::uint32_t kInverse1Mod2 = TField<kPrime2>::Pow(kPrime1 % kPrime2, kPrime2 - 2);
     constexpr std::uint64_t kPrime12 = std::uint64_t{kPrime1} * kPrime2;
@@ -199,13 +249,17 @@ TLimbs MultiplyByTransform(TLimbSpan a, TLimbSpan b) {
     TLimbs product(a.size() + b.size(), 0);
     TUint128 carry = 0;
     for (std::size_t i = 0; i < product.size(); ++i) {
-        const std::uint32_t t =
-            TField<kPrime2>::Mul((r2[i] + kPrime2 - r1[i] % kPrime2) % kPrime2, kInverse1Mod2);
-        const std::uint64_t x12 = r1[i] + std::uint64_t{kPrime1} * t;
-        const std::uint32_t u = TField<kPrime3>::Mul(
-            static_cast<std::uint32_t>((r3[i] + kPrime3 - x12 % kPrime3) % kPrime3),
-            kInverse12Mod3);
-        carry += x12 + TUint128{kPrime12} * u;
+        if (i >= n) {
+            carry += i - n < wrapped.size() ? wrapped[i - n] : 0;
+        } else {
+            const std::uint32_t t =
+                TField<kPrime2>::Mul((r2[i] + kPrime2 - r1[i] % kPrime2) % kPrime2, kInverse1Mod2);
+            const std::uint64_t x12 = r1[i] + std::uint64_t{kPrime1} * t;
+            const std::uint32_t u = TField<kPrime3>::Mul(
+                static_cast<std::uint32_t>((r3[i] + kPrime3 - x12 % kPrime3) % kPrime3),
+                kInverse12Mod3);
+            carry += x12 + TUint128{kPrime12} * u;
+        }
         // Two 64-bit divisions instead of one of 128 bits: carry is below 2^90.
         const auto high = static_cast<std::uint64_t>(carry >> 32);
         const std::uint64_t highQuotient = high / kRadix;
@@ -258,29 +312,43 @@ TBigCount::TBigCount(std::uint64_t value) {
 }
 
 TBigCount TBigCount::Product(std::span<const std::uint64_t> factors) {
+    TProduct product;
+    for (const std::uint64_t factor : factors) {
+        product.Multiply(factor);
+    }
+    return std::move(product).Result();
+}
+
+TBigCount::TProduct::TProduct() : FRepeats(kRepeatedBelow, 0) {
+}
+
+void TBigCount::TProduct::Multiply(std::uint64_t factor) {
+    if (factor == 0) {
+        FZero = true;
+        return;
+    }
     // Slots of a base mostly share a few small sizes: each such factor is taken once, to
     // its power, by squaring; the others are packed into words.
-    std::vector<std::uint64_t> repeats(kRepeatedBelow, 0);
-    std::vector<TBigCount> level;
-    std::uint64_t word = 1;
-    for (const std::uint64_t factor : factors) {
-        if (factor == 0) {
-            return TBigCount();
-        }
-        if (factor < kRepeatedBelow) {
-            ++repeats[factor];
-            continue;
-        }
-        if (word > std::numeric_limits<std::uint64_t>::max() / factor) {
-            level.emplace_back(word);
-            word = 1;
-        }
-        word *= factor;
+    if (factor < kRepeatedBelow) {
+        ++FRepeats[factor];
+        return;
     }
-    level.emplace_back(word);
+    if (FWord > std::numeric_limits<std::uint64_t>::max() / factor) {
+        FLevel.emplace_back(FWord);
+        FWord = 1;
+    }
+    FWord *= factor;
+}
+
+TBigCount TBigCount::TProduct::Result() && {
+    if (FZero) {
+        return TBigCount();
+    }
+    std::vector<TBigCount> level = std::move(FLevel);
+    level.emplace_back(FWord);
     for (std::uint64_t factor = 2; factor < kRepeatedBelow; ++factor) {
-        if (repeats[factor] != 0) {
-            level.push_back(Power(factor, repeats[factor]));
+        if (FRepeats[factor] != 0) {
+            level.push_back(Power(factor, FRepeats[factor]));
         }
     }
     // Pairwise, level by level, so that every multiplication meets two numbers of about
@@ -409,15 +477,16 @@ std::strong_ordering operator<=>(const TBigCount& a, const TBigCount& b) {
 
 TPhraseCount CountPhrases(const TKindPlan& plan) {
     TPhraseCount count;
-    std::vector<std::uint64_t> texts(plan.Slots().size());
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        texts[i] = plan.DistinctTextCount(i);
-        if (count.SmallestSlot == 0 || texts[i] < count.SmallestTexts) {
+    TBigCount::TProduct product;
+    for (std::size_t i = 0; i < plan.Slots().size(); ++i) {
+        const std::uint64_t texts = plan.DistinctTextCount(i);
+        product.Multiply(texts);
+        if (count.SmallestSlot == 0 || texts < count.SmallestTexts) {
             count.SmallestSlot = plan.Slots()[i].Number;
-            count.SmallestTexts = texts[i];
+            count.SmallestTexts = texts;
         }
     }
-    count.Phrases = TBigCount::Product(texts);
+    count.Phrases = std::move(product).Result();
     return count;
 }
 

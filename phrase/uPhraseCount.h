@@ -23,6 +23,22 @@ public:
     // pairwise, level by level, so that every multiplication meets two numbers of about
     // the same size.
     static TBigCount Product(std::span<const std::uint64_t> factors);
+    // The same product, its factors given one at a time, so that a million of them need
+    // not be set out first.
+    class TProduct {
+    public:
+        TProduct();
+        void Multiply(std::uint64_t factor);
+        // The product of the factors given (1 for none); once.
+        TBigCount Result() &&;
+
+    private:
+        // By factor below the size from which factors are packed, how often it came.
+        std::vector<std::uint64_t> FRepeats;
+        std::vector<TBigCount> FLevel;
+        std::uint64_t FWord = 1;
+        bool FZero = false;
+    };
     // base^exponent, by squaring.
     static TBigCount Power(std::uint64_t base, std::uint64_t exponent);
 

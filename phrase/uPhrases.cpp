@@ -21,12 +21,16 @@ std::int32_t PlainNumberUpTo(std::string_view text, std::int32_t limit) {
     if (text.empty() || text.size() > 10 || text.front() == '0') {
         return 0;
     }
+    // By hand: every section name of a base comes here, most of them twice, and ten
+    // digits cannot overflow 64 bits.
     std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value > limit) {
-        return 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        value = value * 10 + (c - '0');
     }
-    return static_cast<std::int32_t>(value);
+    return value > limit ? 0 : static_cast<std::int32_t>(value);
 }
 
 // The kind number `text` names when it is written as std::to_string writes an int32

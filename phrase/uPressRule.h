@@ -59,6 +59,11 @@ std::string KeyOfIndex(std::uint32_t index);
     }
     // "-2147483648=" is the longest start of a line that names an alternative.
     const std::string_view head = line.substr(0, 12);
-    const std::size_t equals = head.find('=');
-    return equals == std::string_view::npos ? 0 : AlternativeOfKey(head.substr(0, equals));
+    // A walk of a few bytes, not a call to a library search.
+    for (std::size_t equals = 1; equals < head.size(); ++equals) {
+        if (head[equals] == '=') {
+            return AlternativeOfKey(head.substr(0, equals));
+        }
+    }
+    return 0;
 }

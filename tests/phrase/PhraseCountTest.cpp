@@ -157,7 +157,9 @@ TEST(BigCount, ProductOfManyFactorsMatchesThePlainOne) {
 }
 
 // Products of two long numbers, balanced and lopsided, around the length where the
-// transform takes over from the schoolbook.
+// transform takes over from the schoolbook, and a little past a power of two (480 words
+// are about 1028 limbs), where the transform takes half the points and puts back what
+// wraps round, the longer factor folded onto them when it alone is longer.
 TEST(BigCount, LongProductsMatchTheSchoolbook) {
     std::mt19937_64 random(7);
     const auto number = [&](std::size_t words) {
@@ -167,17 +169,20 @@ TEST(BigCount, LongProductsMatchTheSchoolbook) {
     // 22 random words make about 47 limbs of nine digits, 23 about 49: either side of it.
     for (const auto& [left, right] :
          {std::pair{1, 1}, std::pair{22, 22}, std::pair{23, 23}, std::pair{24, 300},
-          std::pair{2, 2000}, std::pair{800, 900}}) {
+          std::pair{2, 2000}, std::pair{800, 900}, std::pair{480, 480}, std::pair{300, 658},
+          std::pair{23, 960}}) {
         const auto [a, plainA] = number(static_cast<std::size_t>(left));
         const auto [b, plainB] = number(static_cast<std::size_t>(right));
         EXPECT_EQ((a * b).ToDecimal(), (plainA * plainB).ToDecimal()) << left << " x " << right;
         EXPECT_EQ(a * b, b * a);
+        EXPECT_EQ((a * a).ToDecimal(), (plainA * plainA).ToDecimal()) << left << " squared";
     }
     EXPECT_EQ(TBigCount(12345) * TBigCount(), TBigCount());
 }
 
 TEST(BigCount, PowerIsTheRepeatedProduct) {
     for (const auto& [base, exponent] : {std::pair<std::uint64_t, std::uint64_t>{3, 1000},
+                                         {2, 70000},
                                          {2, 64},
                                          {2, 63},
                                          {4095, 77},
