@@ -7,6 +7,7 @@
 
 #include "BenchMain.h"
 #include "PeakMemory.h"
+#include "QuietCli.h"
 #include "TestFiles.h"
 #include "Utcoolini.h"
 #include "uCli.h"
@@ -59,18 +60,8 @@ const TBases& Bases() {
     return bases;
 }
 
-// Output that goes nowhere, as into /dev/null.
-class TDiscard final : public TOutput {
-public:
-    bool Write(std::string_view /*bytes*/) override { return true; }
-};
-
 bool Check(int findings) {
-    TDiscard out;
-    TDiscard err;
-    const TCliContext context{"kvirlan-cli", {}};
-    return RunCli({"kvirlan-cli", "check", Bases().Path(findings)}, context, out, err) ==
-           kExitErrors;
+    return RunCliQuietly({"kvirlan-cli", "check", Bases().Path(findings)}) == kExitErrors;
 }
 
 bool Load(int findings) {

@@ -7,6 +7,7 @@
 #include "BaseGenerator.h"
 #include "BenchMain.h"
 #include "PeakMemory.h"
+#include "QuietCli.h"
 #include "TestFiles.h"
 #include "Utcoolini.h"
 #include "uCli.h"
@@ -48,19 +49,6 @@ const TBases& Bases() {
     return bases;
 }
 
-// Output that goes nowhere, as into /dev/null.
-class TDiscard final : public TOutput {
-public:
-    bool Write(std::string_view /*bytes*/) override { return true; }
-};
-
-bool RunTool(const std::vector<std::string>& arguments) {
-    TDiscard out;
-    TDiscard err;
-    const TCliContext context{"kvirlan-cli", {}};
-    return RunCli(arguments, context, out, err) == kExitOk;
-}
-
 void BM_Load(benchmark::State& state, int slots) {
     for (auto _ : state) {
         TCoolIni base = OpenBase(Bases().Path(slots));
@@ -70,7 +58,7 @@ void BM_Load(benchmark::State& state, int slots) {
 
 void BM_Command(benchmark::State& state, const char* command, int slots) {
     for (auto _ : state) {
-        if (!RunTool({"kvirlan-cli", command, Bases().Path(slots)})) {
+        if (RunCliQuietly({"kvirlan-cli", command, Bases().Path(slots)}) != kExitOk) {
             state.SkipWithError("the command failed");
             return;
         }
@@ -82,9 +70,9 @@ void BM_Command(benchmark::State& state, const char* command, int slots) {
 std::int64_t UniqueGrowth() {
     return PeakGrowthInChild([] { return true; },
                              [] {
-                                 return RunTool({"kvirlan-cli", "make", "--unique", "--count",
-                                                 std::to_string(kUniquePhrases), "--kind", "1",
-                                                 "--seed", "1", kSampleBase});
+                                 return RunCliQuietly({"kvirlan-cli", "make", "--unique", "--count",
+                                                       std::to_string(kUniquePhrases), "--kind",
+                                                       "1", "--seed", "1", kSampleBase}) == kExitOk;
                              });
 }
 

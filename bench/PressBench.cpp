@@ -9,6 +9,7 @@
 #include "BaseGenerator.h"
 #include "BenchMain.h"
 #include "PeakMemory.h"
+#include "QuietCli.h"
 #include "TestFiles.h"
 #include "Ufileutils.h"
 #include "Utcoolini.h"
@@ -37,12 +38,6 @@ const TBaseFile& Base() {
     static const TBaseFile base("sparse.kvl", GenerateSparseSlotBase(kLines, kCount));
     return base;
 }
-
-// Output that goes nowhere, as into /dev/null.
-class TDiscard final : public TOutput {
-public:
-    bool Write(std::string_view /*bytes*/) override { return true; }
-};
 
 // What one press of the window does: check the base is there, then a fresh store over the
 // whole file, the kind's rule and one phrase. True when it made the phrase, which is empty.
@@ -77,12 +72,8 @@ void BM_Press(benchmark::State& state) {
 
 void BM_Make(benchmark::State& state) {
     for (auto _ : state) {
-        TDiscard out;
-        TDiscard err;
-        const TCliContext context{"kvirlan-cli", {}};
-        if (RunCli({"kvirlan-cli", "make", "--count", "1000", "--kind", "1", "--seed", "1",
-                    "--base", Base().Path()},
-                   context, out, err) != kExitOk) {
+        if (RunCliQuietly({"kvirlan-cli", "make", "--count", "1000", "--kind", "1", "--seed", "1",
+                           "--base", Base().Path()}) != kExitOk) {
             state.SkipWithError("make failed");
             return;
         }
