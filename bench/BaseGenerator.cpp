@@ -214,6 +214,13 @@ TBaseFile::TBaseFile(const std::string& name, std::string_view text)
     : FPath(FDirectory.Write(name, text)), FSize(std::filesystem::file_size(FPath)) {
 }
 
+TSizedBases::TSizedBases(std::span<const int> sizes, const std::string& stem,
+                         const std::function<std::string(int)>& make) {
+    for (const int size : sizes) {
+        FPaths[size] = FDirectory.Write(stem + std::to_string(size) + ".kvl", make(size));
+    }
+}
+
 void WriteBase(const std::string& path, const TBaseShape& shape, std::uint32_t seed) {
     WriteBytes(path, GenerateBase(shape, seed));
 }

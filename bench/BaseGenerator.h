@@ -3,6 +3,9 @@
 #include "TestFiles.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <span>
 #include <string>
 
 // The shape of a generated dictionary base: kinds × slots × alternatives.
@@ -76,4 +79,18 @@ private:
     TTempDir FDirectory;
     std::string FPath;
     std::uintmax_t FSize = 0;
+};
+
+// Bases of several sizes, make(size) written for each into one temporary folder, removed
+// with this object; throws std::runtime_error when one cannot be written.
+class TSizedBases {
+public:
+    TSizedBases(std::span<const int> sizes, const std::string& stem,
+                const std::function<std::string(int)>& make);
+
+    const std::string& Path(int size) const { return FPaths.at(size); }
+
+private:
+    TTempDir FDirectory;
+    std::map<int, std::string> FPaths;
 };

@@ -5,6 +5,7 @@
 // finding under it waits for the slot's end, and the walk is taken twice. Repetitions are
 // interleaved and the table at the end divides medians of the same run.
 
+#include "BaseGenerator.h"
 #include "BenchMain.h"
 #include "PeakMemory.h"
 #include "QuietCli.h"
@@ -29,34 +30,9 @@ constexpr double kMiB = 1024.0 * 1024.0;
 
 // One kind of one slot that counts twice its lines, under which every line is "=": the
 // first a key no read asks for, the others repeats of it; the slot lacks all it counts.
-std::string FindingsBase(int lines) {
-    std::string text =
-        "[Config]\nCount=1\n[1]\nname=x\nCount=1\n[1.1]\nCount=" + std::to_string(2 * lines) + "\n";
-    text.reserve(text.size() + 2 * static_cast<std::size_t>(lines));
-    for (int i = 0; i < lines; ++i) {
-        text += "=\n";
-    }
-    return text;
-}
-
-// The bases, in a temporary directory that lives for the run.
-class TBases {
-public:
-    TBases() {
-        for (const int findings : kFindings) {
-            FPaths[findings] = FDirectory.Write("findings" + std::to_string(findings) + ".kvl",
-                                                FindingsBase(findings));
-        }
-    }
-    const std::string& Path(int findings) const { return FPaths.at(findings); }
-
-private:
-    TTempDir FDirectory;
-    std::map<int, std::string> FPaths;
-};
-
-const TBases& Bases() {
-    static const TBases bases;
+const TSizedBases& Bases() {
+    static const TSizedBases bases(
+        kFindings, "findings", [](int lines) { return GenerateSparseSlotBase(lines, 2 * lines); });
     return bases;
 }
 

@@ -28,24 +28,11 @@ constexpr char kSampleBase[] = KVIRLAN_SAMPLE_BASE;
 // Different phrases asked of the sample base's kind 1, which makes 28 929 096.
 constexpr int kUniquePhrases = 4000000;
 
-// The bases, in a temporary directory that lives for the run.
-class TBases {
-public:
-    TBases() {
-        for (const int slots : kSlots) {
-            FPaths[slots] = FDirectory.Write("slots" + std::to_string(slots) + ".kvl",
-                                             GenerateSlotsBase(slots, TSectionOrder::Ascending));
-        }
-    }
-    const std::string& Path(int slots) const { return FPaths.at(slots); }
-
-private:
-    TTempDir FDirectory;
-    std::map<int, std::string> FPaths;
-};
-
-const TBases& Bases() {
-    static const TBases bases;
+// One kind of two-way slots a size, in a temporary folder that lives for the run.
+const TSizedBases& Bases() {
+    static const TSizedBases bases(kSlots, "slots", [](int slots) {
+        return GenerateSlotsBase(slots, TSectionOrder::Ascending);
+    });
     return bases;
 }
 
