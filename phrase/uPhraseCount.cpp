@@ -475,18 +475,49 @@ std::strong_ordering operator<=>(const TBigCount& a, const TBigCount& b) {
     return std::strong_ordering::equal;
 }
 
-TPhraseCount CountPhrases(const TKindPlan& plan) {
-    TPhraseCount count;
-    TBigCount::TProduct product;
-    for (std::size_t i = 0; i < plan.Slots().size(); ++i) {
-        const std::uint64_t texts = plan.DistinctTextCount(i);
-        product.Multiply(texts);
-        if (count.SmallestSlot == 0 || texts < count.SmallestTexts) {
-            count.SmallestSlot = plan.Slots()[i].Number;
-            count.SmallestTexts = texts;
+namespace {
+
+// The phrase count of slots given one at a time, in slot order.
+class TPhraseTally {
+public:
+    void Add(std::int32_t slot, std::uint64_t texts) {
+        FProduct.Multiply(texts);
+        if (FCount.SmallestSlot == 0 || texts < FCount.SmallestTexts) {
+            FCount.SmallestSlot = slot;
+            FCount.SmallestTexts = texts;
         }
     }
-    count.Phrases = std::move(product).Result();
+    TPhraseCount Result() && {
+        FCount.Phrases = std::move(FProduct).Result();
+        return std::move(FCount);
+    }
+
+private:
+    TPhraseCount FCount;
+    TBigCount::TProduct FProduct;
+};
+
+} // namespace
+
+TPhraseCount CountPhrases(const TKindPlan& plan) {
+    TPhraseTally tally;
+    for (std::size_t i = 0; i < plan.Slots().size(); ++i) {
+        tally.Add(plan.Slots()[i].Number, plan.DistinctTextCount(i));
+    }
+    return std::move(tally).Result();
+}
+
+TKindPhraseCount CountKindPhrases(TCoolIni& base, const TSectionNumbers& numbers,
+                                  std::int32_t kind) {
+    TPhraseTally tally;
+    TKindPhraseCount count;
+    count.SlotCount = ReadSlotTextCounts(
+        base, numbers, kind,
+        [](void* context, std::int32_t slot, std::uint64_t texts) {
+            static_cast<TPhraseTally*>(context)->Add(slot, texts);
+        },
+        &tally);
+    count.Phrases = std::move(tally).Result();
     return count;
 }
 

@@ -195,6 +195,65 @@ std::uint32_t DifferentTexts(const TCoolIni::TFoundKey& countKey,
     return different;
 }
 
+// "k.s" made "k.(s + 1)": the last number of a section name written by SlotSectionName, one
+// up, in place.
+void NextSlotName(std::string& name) {
+    std::size_t at = name.size();
+    while (name[at - 1] == '9') {
+        name[--at] = '0';
+    }
+    if (name[at - 1] == '.') {
+        name.insert(at, 1, '1');
+    } else {
+        ++name[at - 1];
+    }
+}
+
+// Calls read(s, countKey) for every slot s a press of `kind` reads, in slot order, with the
+// key its count is read from; kindCount is the kind's count as read with the cursor put
+// back, where the reads of the slots begin.
+template <typename TRead>
+void ReadSlots(TCoolIni& ini, const TSectionNumbers& numbers, std::int32_t kind,
+               const TCoolIni::TFoundKey& kindCount, TRead&& read) {
+    const std::int32_t slotCount = kindCount.Integer(0);
+    if (slotCount < 1) {
+        return;
+    }
+    const std::string countKey = kCountKey;
+    // A press asks for k.1, k.2, ... in turn, and a search finds the first section of the
+    // name at or after the cursor, which stands on the kind's section or the last slot's,
+    // neither of them named so. While the section after the cursor bears the next name, that
+    // is the section found: a base that lists its slots in order is read in one walk,
+    // without gathering the numbers of its sections. Their names are digits and ".", which
+    // no folding of case touches: equal bytes are the store's match.
+    const std::int32_t sections = ini.SectionCount();
+    std::int32_t cursor = kindCount.Section;
+    std::string name = SlotSectionName(kind, 1);
+    std::int32_t slot = 1;
+    for (; slot <= slotCount && cursor + 1 < sections && ini.SectionName(cursor + 1) == name;
+         ++slot) {
+        ++cursor;
+        read(slot, ini.FindKeyAt(cursor, countKey));
+        if (slot < slotCount) {
+            NextSlotName(name);
+        }
+    }
+    if (slot > slotCount) {
+        return;
+    }
+    // Elsewhere only the numbers the base holds: a slot it lacks is read to no effect, and a
+    // count of billions names few sections.
+    const std::span<const TSectionNumbers::TSlotSection> rest = numbers.Slots(kind, slotCount);
+    const auto from = std::lower_bound(rest.begin(), rest.end(), slot,
+                                       [](const TSectionNumbers::TSlotSection& section,
+                                          std::int32_t s) { return section.Slot < s; });
+    for (auto section = from; section != rest.end(); ++section) {
+        read(section->Slot, section->Section >= 0
+                                ? ini.FindKeyAt(section->Section, countKey)
+                                : ini.FindKey(SlotSectionName(kind, section->Slot), countKey));
+    }
+}
+
 } // namespace
 
 TCoolIni OpenBase(const std::string& baseFile) {
@@ -232,16 +291,15 @@ TCatalogue ReadCatalogue(TCoolIni& ini) {
     return catalogue;
 }
 
-TSectionNumbers::TSectionNumbers(const TCoolIni& base) {
-    AddAll(base, {}, nullptr);
+TSectionNumbers::TSectionNumbers(const TCoolIni& base) : FBase(&base) {
 }
 
-TSectionNumbers::TSectionNumbers(const TCoolIni& base, std::int32_t kind) {
-    AddAll(base, KindSectionName(kind) + '.', &kind);
+TSectionNumbers::TSectionNumbers(const TCoolIni& base, std::int32_t kind)
+    : FBase(&base), FOnlyKind(kind) {
 }
 
-void TSectionNumbers::AddAll(const TCoolIni& base, std::string_view prefix,
-                             const std::int32_t* onlyKind) {
+void TSectionNumbers::AddAll(std::string_view prefix, const std::int32_t* onlyKind) const {
+    const TCoolIni& base = *FBase;
     // Room for every section, which a base of many slots mostly names so: one array, of
     // which only the part written to is ever touched.
     FSlots.reserve(static_cast<std::size_t>(base.SectionCount()));
@@ -287,6 +345,14 @@ void TSectionNumbers::AddAll(const TCoolIni& base, std::string_view prefix,
 
 std::span<const TSectionNumbers::TSlotSection> TSectionNumbers::Slots(std::int32_t kind,
                                                                       std::int32_t limit) const {
+    if (!FGathered) {
+        FGathered = true;
+        if (FOnlyKind) {
+            AddAll(KindSectionName(*FOnlyKind) + '.', &*FOnlyKind);
+        } else {
+            AddAll({}, nullptr);
+        }
+    }
     const auto found = std::lower_bound(
         FKinds.begin(), FKinds.end(), kind,
         [](const TKindSlots& slots, std::int32_t wanted) { return slots.Kind < wanted; });
@@ -309,29 +375,35 @@ TKindPlan TKindPlan::Read(TCoolIni& ini, const TSectionNumbers& numbers, std::in
     const TCoolIni::TFoundKey slotCount = ini.FindKey(KindSectionName(kind), kCountKey);
     plan.FSlotCount = slotCount.Integer(0);
     plan.FKindSection = slotCount.Section;
-    if (plan.FSlotCount >= 1) {
-        const std::span<const TSectionNumbers::TSlotSection> slots =
-            numbers.Slots(kind, plan.FSlotCount);
-        // A kind may have a million slots: no growing and copying on the way.
-        plan.FSlots.reserve(slots.size());
-        plan.FPickers.reserve(content == TContent::Texts ? slots.size() : 0);
-        plan.FTextCounts.reserve(content == TContent::TextCounts ? slots.size() : 0);
-        const std::string countKey = kCountKey;
-        std::vector<std::uint64_t> keyLines;
-        for (const TSectionNumbers::TSlotSection& slot : slots) {
-            const TCoolIni::TFoundKey count =
-                slot.Section >= 0 ? ini.FindKeyAt(slot.Section, countKey)
-                                  : ini.FindKey(SlotSectionName(kind, slot.Slot), countKey);
-            plan.FSlots.push_back({slot.Slot, count.Section, count.Integer(0)});
-            if (content == TContent::Texts) {
-                plan.ReadTexts(count, keyLines);
-            } else if (content == TContent::TextCounts) {
-                plan.FTextCounts.push_back(DifferentTexts(count, keyLines));
-            }
-        }
+    // A kind may have a million slots: no growing and copying on the way, unless its count
+    // claims more slots than the base has sections.
+    if (plan.FSlotCount >= 1 && plan.FSlotCount <= ini.SectionCount()) {
+        const auto slots = static_cast<std::size_t>(plan.FSlotCount);
+        plan.FSlots.reserve(slots);
+        plan.FPickers.reserve(content == TContent::Texts ? slots : 0);
     }
+    std::vector<std::uint64_t> keyLines;
+    ReadSlots(ini, numbers, kind, slotCount,
+              [&](std::int32_t slot, const TCoolIni::TFoundKey& count) {
+                  plan.FSlots.push_back({slot, count.Section, count.Integer(0)});
+                  if (content == TContent::Texts) {
+                      plan.ReadTexts(count, keyLines);
+                  }
+              });
     plan.Finish();
     return plan;
+}
+
+std::int32_t ReadSlotTextCounts(TCoolIni& ini, const TSectionNumbers& numbers, std::int32_t kind,
+                                TSlotTextsProc add, void* context) {
+    ini.ResetCursor();
+    const TCoolIni::TFoundKey slotCount = ini.FindKey(KindSectionName(kind), kCountKey);
+    std::vector<std::uint64_t> keyLines;
+    ReadSlots(ini, numbers, kind, slotCount,
+              [&](std::int32_t slot, const TCoolIni::TFoundKey& count) {
+                  add(context, slot, DifferentTexts(count, keyLines));
+              });
+    return slotCount.Integer(0);
 }
 
 TKindPlan::TPiece TKindPlan::AddText(std::string_view text) {
@@ -439,9 +511,6 @@ std::vector<std::string_view> TKindPlan::DistinctTexts(std::size_t slot) const {
 }
 
 std::uint64_t TKindPlan::DistinctTextCount(std::size_t slot) const {
-    if (FContent == TContent::TextCounts) {
-        return FTextCounts.at(slot);
-    }
     // Most slots hold a handful of texts, each in the table: compared pairwise in place,
     // they cost a kind of a million slots less than anything kept aside.
     if (const TPicker& picker = FPickers.at(slot); picker.Dense && picker.Size <= 8) {
@@ -507,10 +576,6 @@ TKindPlan PlanKind(TCoolIni& base, std::int32_t kind) {
 
 TKindPlan PlanKindShape(TCoolIni& base, const TSectionNumbers& numbers, std::int32_t kind) {
     return TKindPlan::Read(base, numbers, kind, TKindPlan::TContent::Shape);
-}
-
-TKindPlan PlanKindCounts(TCoolIni& base, const TSectionNumbers& numbers, std::int32_t kind) {
-    return TKindPlan::Read(base, numbers, kind, TKindPlan::TContent::TextCounts);
 }
 
 std::string MakePhrase(const TKindPlan& plan, TRandomSource& random) {

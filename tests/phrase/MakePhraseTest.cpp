@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "uCodePage.h"
+#include "uPhraseCount.h"
 #include "uPressRule.h"
 
 #include <algorithm>
@@ -330,7 +331,8 @@ TEST_F(MakePhraseTest, EveryAlternativeIsTheTextItsKeysReadGives) {
         const std::vector<std::string_view> texts = plan.DistinctTexts(0);
         EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.end()), literal) << name;
         EXPECT_EQ(plan.DistinctTextCount(0), literal.size()) << name;
-        EXPECT_EQ(PlanKindCounts(ini, TSectionNumbers(ini), 1).DistinctTextCount(0), literal.size())
+        EXPECT_EQ(CountKindPhrases(ini, TSectionNumbers(ini), 1).Phrases.Phrases,
+                  TBigCount(literal.size()))
             << name;
         EXPECT_TRUE(SamePressesAsTheLiteralLoop(
             FBase, 1, {1u, 99u}, 100,

@@ -24,7 +24,7 @@ TPhraseCount CountOf(const std::string& text, std::int32_t kind) {
     TCoolIni base = OpenBase(dir.Write("base.kvl", text));
     const TPhraseCount fromTexts = CountPhrases(PlanKind(base, kind));
     // Counting reads how many different texts each slot has, not the texts: the same figures.
-    const TPhraseCount fromCounts = CountPhrases(PlanKindCounts(base, TSectionNumbers(base), kind));
+    const TPhraseCount fromCounts = CountKindPhrases(base, TSectionNumbers(base), kind).Phrases;
     EXPECT_EQ(fromCounts.Phrases, fromTexts.Phrases);
     EXPECT_EQ(fromCounts.SmallestSlot, fromTexts.SmallestSlot);
     EXPECT_EQ(fromCounts.SmallestTexts, fromTexts.SmallestTexts);
