@@ -1,5 +1,6 @@
 #include "uPhrases.h"
 
+#include "Ulinesplit.h"
 #include "Utcoolini.h"
 #include "uKindRule.h"
 #include "uPressRule.h"
@@ -121,7 +122,8 @@ void FindKeyLines(const TKeyListView& lines, std::uint32_t alternatives,
     keyLines.clear();
     // By index, each at its first line: sorted and thinned out whenever the lines kept have
     // doubled, so that a key repeated on millions of lines keeps a few of them at a time; a
-    // run of lines of one key keeps its first.
+    // run of lines of one key keeps its first. Keys mostly come in order, each once: then
+    // the lines kept are sorted and thin as they stand.
     const auto byIndex = [&keyLines] {
         if (!std::is_sorted(keyLines.begin(), keyLines.end())) {
             std::sort(keyLines.begin(), keyLines.end());
@@ -133,24 +135,52 @@ void FindKeyLines(const TKeyListView& lines, std::uint32_t alternatives,
     };
     constexpr std::size_t kThinFrom = 4096;
     std::size_t thinAt = kThinFrom;
+    // The index of the last line kept (one past the largest index for none), and whether
+    // every line kept has a larger index than the one before.
+    std::uint64_t last = alternatives;
+    bool ordered = true;
     for (std::size_t line = 0; line < offsets.size(); ++line) {
-        const std::uint64_t alternative = AlternativeOfKeyLine(text.substr(offsets[line]));
-        if (alternative == 0 || alternative > alternatives ||
-            (!keyLines.empty() && keyLines.back() >> 32 == alternative - 1)) {
+        const std::uint64_t alternative = AlternativeOfKeyLine(
+            std::string_view(text.data() + offsets[line], text.size() - offsets[line]));
+        if (alternative == 0 || alternative > alternatives || alternative - 1 == last) {
             continue;
         }
-        keyLines.push_back((alternative - 1) << 32 | line);
+        ordered = ordered && (last == alternatives || last < alternative - 1);
+        last = alternative - 1;
+        keyLines.push_back(last << 32 | line);
         if (keyLines.size() == thinAt) {
             byIndex();
             thinAt = std::max(kThinFrom, 2 * keyLines.size());
+            last = keyLines.back() >> 32;
+            ordered = true;
         }
     }
-    byIndex();
+    if (!ordered) {
+        byIndex();
+    }
 }
 
-// The text a read of the key of an entry of FindKeyLines gives.
+// The text a read of the key of an entry of FindKeyLines gives: the value of its line, which
+// the one splitter cuts out of the store's text. A slot's texts are read right after its
+// lines were walked, so this is inline, without a call a text.
 std::string_view TextOfKeyLine(const TKeyListView& lines, std::uint64_t keyLine) {
-    return ValueAsRead(lines.Strings(static_cast<std::int32_t>(keyLine & 0xFFFFFFFFu)));
+    const std::string_view text = lines.Text();
+    std::size_t at = lines.Offsets()[keyLine & 0xFFFFFFFFu];
+    return ValueAsRead(SplitLine(text.data(), text.size(), at).Text);
+}
+
+// a == b for the short texts of slots and the names of sections, compared in place: a call
+// of the library's comparison costs more than the bytes.
+bool SameBytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // How many different texts the slot whose count was read as countKey can add: those of the
@@ -178,7 +208,7 @@ std::uint32_t DifferentTexts(const TCoolIni::TFoundKey& countKey,
         for (const std::uint64_t keyLine : keyLines) {
             const std::string_view text = TextOfKeyLine(countKey.Keys, keyLine);
             std::size_t seen = 0;
-            while (seen < count && std::string_view(texts[seen].Data, texts[seen].Size) != text) {
+            while (seen < count && !SameBytes({texts[seen].Data, texts[seen].Size}, text)) {
                 ++seen;
             }
             if (seen == count) {
@@ -230,7 +260,8 @@ void ReadSlots(TCoolIni& ini, const TSectionNumbers& numbers, std::int32_t kind,
     std::int32_t cursor = kindCount.Section;
     std::string name = SlotSectionName(kind, 1);
     std::int32_t slot = 1;
-    for (; slot <= slotCount && cursor + 1 < sections && ini.SectionName(cursor + 1) == name;
+    for (;
+         slot <= slotCount && cursor + 1 < sections && SameBytes(ini.SectionName(cursor + 1), name);
          ++slot) {
         ++cursor;
         read(slot, ini.FindKeyAt(cursor, countKey));
