@@ -660,9 +660,10 @@ std::string RepeatLikelyAfter(const TBigCount& phrases) {
     if (small && *small < kSeriesFrom) {
         return std::to_string(RepeatByProduct(*small));
     }
-    // Fewer than 10^36 phrases need fewer than 1.2 * 10^18 presses.
-    const std::string digits = phrases.ToDecimal();
-    if (digits.size() <= 36) {
+    // Fewer than 10^36 (about 2^119.6) phrases need fewer than 1.2 * 10^18 presses; the
+    // digits of a larger count are not written out only to be told apart by their number.
+    const std::string digits = phrases.Log2() < 121 ? phrases.ToDecimal() : std::string();
+    if (!digits.empty() && digits.size() <= 36) {
         TUint128 n = 0;
         for (const char digit : digits) {
             n = n * 10 + static_cast<unsigned>(digit - '0');
