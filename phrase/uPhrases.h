@@ -52,9 +52,10 @@ TCatalogue ReadCatalogue(const std::string& baseFile);
 // for them), and where they stand. Gathered in one pass over the section names when first
 // asked for, so that planning every kind of a base costs one pass, not one a kind, and a
 // kind whose slot sections follow one another in order (read without them) costs none.
+// The store must outlive it and keep its content.
 class TSectionNumbers {
 public:
-    // The slot sections of every kind. The store must outlive this.
+    // The slot sections of every kind.
     explicit TSectionNumbers(const TCoolIni& base);
     // The slot sections of one kind only.
     TSectionNumbers(const TCoolIni& base, std::int32_t kind);
