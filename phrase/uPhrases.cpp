@@ -109,11 +109,11 @@ private:
 };
 
 // The key lines of a slot that answer the reads of its alternatives 1..alternatives, each
-// as (index << 32 | line), by index. Every read a press makes of a slot stays in the
-// section its count came from (the cursor stands on it, and the search starts there) and
-// finds the first line of the key it asks for. Those keys are digits (or "-2147483648"),
-// which no folding of case touches, so a line answers the read of an alternative exactly
-// when its key is written as the read writes it: one pass over the section's lines finds
+// as (index << 32 | where the line starts in the store's text), by index. Every read a press makes
+// of a slot stays in the section its count came from (the cursor stands on it, and the search
+// starts there) and finds the first line of the key it asks for. Those keys are digits (or
+// "-2147483648"), which no folding of case touches, so a line answers the read of an alternative
+// exactly when its key is written as the read writes it: one pass over the section's lines finds
 // every text a draw can name, whatever the count claims, at a few bytes a line.
 void FindKeyLines(const TKeyListView& lines, std::uint32_t alternatives,
                   std::vector<std::uint64_t>& keyLines) {
@@ -139,15 +139,15 @@ void FindKeyLines(const TKeyListView& lines, std::uint32_t alternatives,
     // every line kept has a larger index than the one before.
     std::uint64_t last = alternatives;
     bool ordered = true;
-    for (std::size_t line = 0; line < offsets.size(); ++line) {
-        const std::uint64_t alternative = AlternativeOfKeyLine(
-            std::string_view(text.data() + offsets[line], text.size() - offsets[line]));
+    for (const std::uint32_t offset : offsets) {
+        const std::uint64_t alternative =
+            AlternativeOfKeyLine(std::string_view(text.data() + offset, text.size() - offset));
         if (alternative == 0 || alternative > alternatives || alternative - 1 == last) {
             continue;
         }
         ordered = ordered && (last == alternatives || last < alternative - 1);
         last = alternative - 1;
-        keyLines.push_back(last << 32 | line);
+        keyLines.push_back(last << 32 | offset);
         if (keyLines.size() == thinAt) {
             byIndex();
             thinAt = std::max(kThinFrom, 2 * keyLines.size());
@@ -165,7 +165,7 @@ void FindKeyLines(const TKeyListView& lines, std::uint32_t alternatives,
 // lines were walked, so this is inline, without a call a text.
 std::string_view TextOfKeyLine(const TKeyListView& lines, std::uint64_t keyLine) {
     const std::string_view text = lines.Text();
-    std::size_t at = lines.Offsets()[keyLine & 0xFFFFFFFFu];
+    std::size_t at = keyLine & 0xFFFFFFFFu;
     return ValueAsRead(SplitLine(text.data(), text.size(), at).Text);
 }
 
