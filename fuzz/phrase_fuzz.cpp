@@ -84,9 +84,9 @@ void CheckPresses(TCoolIni& base, TCoolIni& literalBase, std::int32_t entries) {
         const TKindPlan plan = PlanKind(base, numbers, kind);
         Require(MakePhrase(plan, planned) == phrase);
         Require(planned.State() == random.State());
-        // Counting from the texts' counts alone gives what counting the texts gives.
+        // Counting as the slots are read gives what counting the plan's texts gives.
         const TPhraseCount texts = CountPhrases(plan);
-        const TPhraseCount counts = CountPhrases(PlanKindCounts(base, numbers, kind));
+        const TPhraseCount counts = CountKindPhrases(base, numbers, kind).Phrases;
         Require(counts.Phrases == texts.Phrases && counts.SmallestSlot == texts.SmallestSlot &&
                 counts.SmallestTexts == texts.SmallestTexts);
         std::int32_t slots = 0;

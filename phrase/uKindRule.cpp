@@ -11,6 +11,9 @@ std::int32_t TKindRule::Slots() const {
     if (const TKindPlan* plan = Plan()) {
         return plan->SlotCount();
     }
+    if (const TKindPhraseCount* counted = Counted()) {
+        return counted->SlotCount;
+    }
     return static_cast<std::int32_t>(Grammar()->Slots());
 }
 
@@ -18,12 +21,18 @@ std::size_t TKindRule::MaxPhraseLength() const {
     if (const TKindPlan* plan = Plan()) {
         return plan->MaxPhraseLength();
     }
+    if (Counted() != nullptr) {
+        return 0;
+    }
     return Grammar()->Refused() ? 0 : Grammar()->MaxPhraseLength();
 }
 
 char* TKindRule::WritePhrase(TRandomSource& random, char* out) const {
     if (const TKindPlan* plan = Plan()) {
         return plan->WritePhrase(random, out);
+    }
+    if (Counted() != nullptr) {
+        return out;
     }
     return Grammar()->Refused() ? out : Grammar()->WritePhrase(random, out);
 }
@@ -35,7 +44,12 @@ std::string TKindRule::MakePhrase(TRandomSource& random) const {
 }
 
 void TKindRule::ConvertTexts(std::string (*convert)(std::string_view)) {
-    std::visit([&](auto& rule) { rule.ConvertTexts(convert); }, FRule);
+    // A kind counted alone holds no texts.
+    if (auto* plan = std::get_if<TKindPlan>(&FRule)) {
+        plan->ConvertTexts(convert);
+    } else if (auto* grammar = std::get_if<TGrammar>(&FRule)) {
+        grammar->ConvertTexts(convert);
+    }
 }
 
 TBaseRules::TBaseRules(TCoolIni& base) : FBase(base), FLevel(ReadBaseLevel(base)) {
@@ -69,8 +83,10 @@ TKindRule TBaseRules::Kind(std::int32_t kind, TRuleUse use) {
     if (!FNumbers) {
         FNumbers = FOnlyKind ? TSectionNumbers(FBase, *FOnlyKind) : TSectionNumbers(FBase);
     }
-    return TKindRule(use == TRuleUse::Count ? PlanKindCounts(FBase, *FNumbers, kind)
-                                            : PlanKind(FBase, *FNumbers, kind));
+    if (use == TRuleUse::Count) {
+        return TKindRule(CountKindPhrases(FBase, *FNumbers, kind));
+    }
+    return TKindRule(PlanKind(FBase, *FNumbers, kind));
 }
 
 TKindRule ReadKindRule(TCoolIni& base, std::int32_t kind, TRuleUse use) {
@@ -79,8 +95,9 @@ TKindRule ReadKindRule(TCoolIni& base, std::int32_t kind, TRuleUse use) {
 
 TKindCount CountKind(const TKindRule& rule) {
     TKindCount count;
-    if (const TKindPlan* plan = rule.Plan()) {
-        const TPhraseCount phrases = CountPhrases(*plan);
+    if (rule.Grammar() == nullptr) {
+        const TPhraseCount phrases =
+            rule.Plan() != nullptr ? CountPhrases(*rule.Plan()) : rule.Counted()->Phrases;
         count.Phrases = phrases.Phrases;
         count.SmallestSlot = phrases.SmallestSlot;
         count.SmallestTexts = phrases.SmallestTexts;

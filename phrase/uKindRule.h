@@ -17,15 +17,18 @@
 
 // The one phrase rule of a kind, for every front end: the level-1 rule (TKindPlan) or, in a
 // base that says Level=2, for a kind whose section holds Phrase=, its grammar. Which one a
-// kind takes is decided here and nowhere else.
+// kind takes is decided here and nowhere else. A level-1 kind read only to be counted
+// (TRuleUse::Count) holds its count instead of a plan, and makes no phrase.
 class TKindRule {
 public:
     explicit TKindRule(TKindPlan plan) : FRule(std::move(plan)) {}
     explicit TKindRule(TGrammar grammar) : FRule(std::move(grammar)) {}
+    explicit TKindRule(TKindPhraseCount counted) : FRule(std::move(counted)) {}
 
-    // The level-1 plan, or null; the level-2 grammar, or null.
+    // The level-1 plan, or null; the level-2 grammar, or null; the level-1 count, or null.
     const TKindPlan* Plan() const { return std::get_if<TKindPlan>(&FRule); }
     const TGrammar* Grammar() const { return std::get_if<TGrammar>(&FRule); }
+    const TKindPhraseCount* Counted() const { return std::get_if<TKindPhraseCount>(&FRule); }
     // Why a level-2 kind makes no phrase (its first mistake that refuses); null for a kind
     // that makes phrases.
     const TGrammarFinding* Refusal() const;
@@ -43,11 +46,12 @@ public:
     void ConvertTexts(std::string (*convert)(std::string_view));
 
 private:
-    std::variant<TKindPlan, TGrammar> FRule;
+    std::variant<TKindPlan, TGrammar, TKindPhraseCount> FRule;
 };
 
 // What a kind's rule is read for: to make phrases, or only to count them (CountKind), which a
-// level-1 kind answers from how many different texts each slot has, without its texts.
+// level-1 kind answers as it reads how many different texts each slot has, keeping nothing
+// of its slots.
 enum class TRuleUse : std::uint8_t { Make, Count };
 
 // The rules of the kinds of one loaded base: its level read once, its lists found once.

@@ -54,6 +54,12 @@ TLimbs MultiplySchoolbook(TLimbSpan a, TLimbSpan b) {
     return product;
 }
 
+// True when the processor runs AVX2 instructions.
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
 // Arithmetic modulo a prime P = c * 2^k + 1 below 2^30 with the primitive root 3, whose
 // transforms of up to 2^k points are exact. Products go through Montgomery's reduction
 // (R = 2^32), which needs no division.
@@ -80,12 +86,23 @@ template <std::uint32_t P> struct TField {
         return 0u - inverse;
     }
     static constexpr std::uint32_t kNegativeInverse = NegativeInverse();
-    // a * b / R modulo P, for a and b below P.
-    static std::uint32_t MulReduced(std::uint32_t a, std::uint32_t b) {
+    // a * b / R modulo P, below 2P, for a * b below 4P^2 (as for a below 4P and b below P,
+    // or both below 2P): the transforms keep their points below 2P, which spares a step a
+    // butterfly, and P below 2^30 leaves room for that in 32 bits.
+    [[gnu::always_inline]] static std::uint32_t MulLazy(std::uint32_t a, std::uint32_t b) {
         const std::uint64_t product = std::uint64_t{a} * b;
         const std::uint32_t m = static_cast<std::uint32_t>(product) * kNegativeInverse;
-        const auto reduced = static_cast<std::uint32_t>((product + std::uint64_t{m} * P) >> 32);
+        return static_cast<std::uint32_t>((product + std::uint64_t{m} * P) >> 32);
+    }
+    // a * b / R modulo P, below P, for a and b below 2P.
+    [[gnu::always_inline]] static std::uint32_t MulReduced(std::uint32_t a, std::uint32_t b) {
+        const std::uint32_t reduced = MulLazy(a, b);
         return reduced >= P ? reduced - P : reduced;
+    }
+    // a + b reduced below 2P, for a and b below 2P.
+    [[gnu::always_inline]] static std::uint32_t AddLazy(std::uint32_t a, std::uint32_t b) {
+        const std::uint32_t sum = a + b;
+        return sum >= 2 * P ? sum - 2 * P : sum;
     }
     // x * R modulo P: a factor that MulReduced turns into x.
     static std::uint32_t Montgomery(std::uint32_t x) {
@@ -112,39 +129,77 @@ template <std::uint32_t P> struct TField {
     // frequency: the values come out in bit-reversed order. A product only multiplies them
     // point by point and transforms back with Reverse, so no pass ever sorts them.
     static void Forward(std::vector<std::uint32_t>& values) {
-        const std::size_t n = values.size();
-        const std::uint32_t* const roots = Roots(n).data();
-        for (std::size_t half = n / 2; half >= 1; half /= 2) {
-            for (std::size_t start = 0; start < n; start += 2 * half) {
-                std::uint32_t* const low = values.data() + start;
-                std::uint32_t* const high = low + half;
-                for (std::size_t k = 0; k < half; ++k) {
-                    const std::uint32_t u = low[k];
-                    const std::uint32_t v = high[k];
-                    low[k] = u + v >= P ? u + v - P : u + v;
-                    high[k] = MulReduced(u >= v ? u - v : u + P - v, roots[half + k]);
-                }
-            }
+        const std::uint32_t* const roots = Roots(values.size()).data();
+        if (HasAvx2()) {
+            ForwardAvx2(values.data(), values.size(), roots);
+        } else {
+            ForwardLevels(values.data(), values.size(), roots);
         }
     }
 
     // The transform of values given in bit-reversed order, by decimation in time: the
     // result in natural order.
     static void Reverse(std::vector<std::uint32_t>& values) {
-        const std::size_t n = values.size();
-        const std::uint32_t* const roots = Roots(n).data();
-        for (std::size_t half = 1; half < n; half *= 2) {
+        const std::uint32_t* const roots = Roots(values.size()).data();
+        if (HasAvx2()) {
+            ReverseAvx2(values.data(), values.size(), roots);
+        } else {
+            ReverseLevels(values.data(), values.size(), roots);
+        }
+    }
+
+    // The butterflies of the two transforms, level by level. Their inner loops are most of
+    // the time a long product takes, and the compiler turns them into vector code: eight
+    // points a step where the processor has AVX2, which the builds do not assume.
+    [[gnu::always_inline]] static void ForwardLevels(std::uint32_t* values, std::size_t n,
+                                                     const std::uint32_t* roots) {
+        for (std::size_t half = n / 2; half >= 2; half /= 2) {
             for (std::size_t start = 0; start < n; start += 2 * half) {
-                std::uint32_t* const low = values.data() + start;
+                std::uint32_t* const low = values + start;
                 std::uint32_t* const high = low + half;
                 for (std::size_t k = 0; k < half; ++k) {
                     const std::uint32_t u = low[k];
-                    const std::uint32_t v = MulReduced(high[k], roots[half + k]);
-                    low[k] = u + v >= P ? u + v - P : u + v;
-                    high[k] = u >= v ? u - v : u + P - v;
+                    const std::uint32_t v = high[k];
+                    low[k] = AddLazy(u, v);
+                    high[k] = MulLazy(u + 2 * P - v, roots[half + k]);
                 }
             }
         }
+        PairLevel(values, n);
+    }
+    // The level of single pairs, whose twiddle is 1: a sum and a difference each, in one
+    // loop over the pairs rather than a loop of one step a pair.
+    [[gnu::always_inline]] static void PairLevel(std::uint32_t* values, std::size_t n) {
+        for (std::size_t j = 0; j < n; j += 2) {
+            const std::uint32_t u = values[j];
+            const std::uint32_t v = values[j + 1];
+            values[j] = AddLazy(u, v);
+            values[j + 1] = AddLazy(u, 2 * P - v);
+        }
+    }
+    [[gnu::always_inline]] static void ReverseLevels(std::uint32_t* values, std::size_t n,
+                                                     const std::uint32_t* roots) {
+        PairLevel(values, n);
+        for (std::size_t half = 2; half < n; half *= 2) {
+            for (std::size_t start = 0; start < n; start += 2 * half) {
+                std::uint32_t* const low = values + start;
+                std::uint32_t* const high = low + half;
+                for (std::size_t k = 0; k < half; ++k) {
+                    const std::uint32_t u = low[k];
+                    const std::uint32_t v = MulLazy(high[k], roots[half + k]);
+                    low[k] = AddLazy(u, v);
+                    high[k] = AddLazy(u, 2 * P - v);
+                }
+            }
+        }
+    }
+    [[gnu::target("avx2")]] static void ForwardAvx2(std::uint32_t* values, std::size_t n,
+                                                    const std::uint32_t* roots) {
+        ForwardLevels(values, n, roots);
+    }
+    [[gnu::target("avx2")]] static void ReverseAvx2(std::uint32_t* values, std::size_t n,
+                                                    const std::uint32_t* roots) {
+        ReverseLevels(values, n, roots);
     }
 
     // The values modulo P, folded onto n points (limb i adds to point i mod n), which
@@ -475,18 +530,49 @@ std::strong_ordering operator<=>(const TBigCount& a, const TBigCount& b) {
     return std::strong_ordering::equal;
 }
 
-TPhraseCount CountPhrases(const TKindPlan& plan) {
-    TPhraseCount count;
-    TBigCount::TProduct product;
-    for (std::size_t i = 0; i < plan.Slots().size(); ++i) {
-        const std::uint64_t texts = plan.DistinctTextCount(i);
-        product.Multiply(texts);
-        if (count.SmallestSlot == 0 || texts < count.SmallestTexts) {
-            count.SmallestSlot = plan.Slots()[i].Number;
-            count.SmallestTexts = texts;
+namespace {
+
+// The phrase count of slots given one at a time, in slot order.
+class TPhraseTally {
+public:
+    void Add(std::int32_t slot, std::uint64_t texts) {
+        FProduct.Multiply(texts);
+        if (FCount.SmallestSlot == 0 || texts < FCount.SmallestTexts) {
+            FCount.SmallestSlot = slot;
+            FCount.SmallestTexts = texts;
         }
     }
-    count.Phrases = std::move(product).Result();
+    TPhraseCount Result() && {
+        FCount.Phrases = std::move(FProduct).Result();
+        return std::move(FCount);
+    }
+
+private:
+    TPhraseCount FCount;
+    TBigCount::TProduct FProduct;
+};
+
+} // namespace
+
+TPhraseCount CountPhrases(const TKindPlan& plan) {
+    TPhraseTally tally;
+    for (std::size_t i = 0; i < plan.Slots().size(); ++i) {
+        tally.Add(plan.Slots()[i].Number, plan.DistinctTextCount(i));
+    }
+    return std::move(tally).Result();
+}
+
+TKindPhraseCount CountKindPhrases(TCoolIni& base, const TSectionNumbers& numbers,
+                                  std::int32_t kind) {
+    TPhraseTally tally;
+    TKindPhraseCount count;
+    count.SlotCount = ReadSlotTextCounts(
+        base, numbers, kind,
+        [](void* context, std::int32_t slot, std::uint64_t texts) {
+            static_cast<TPhraseTally*>(context)->Add(slot, texts);
+        },
+        &tally);
+    count.Phrases = std::move(tally).Result();
     return count;
 }
 
@@ -574,9 +660,10 @@ std::string RepeatLikelyAfter(const TBigCount& phrases) {
     if (small && *small < kSeriesFrom) {
         return std::to_string(RepeatByProduct(*small));
     }
-    // Fewer than 10^36 phrases need fewer than 1.2 * 10^18 presses.
-    const std::string digits = phrases.ToDecimal();
-    if (digits.size() <= 36) {
+    // Fewer than 10^36 (about 2^119.6) phrases need fewer than 1.2 * 10^18 presses; the
+    // digits of a larger count are not written out only to be told apart by their number.
+    const std::string digits = phrases.Log2() < 121 ? phrases.ToDecimal() : std::string();
+    if (!digits.empty() && digits.size() <= 36) {
         TUint128 n = 0;
         for (const char digit : digits) {
             n = n * 10 + static_cast<unsigned>(digit - '0');

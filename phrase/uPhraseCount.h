@@ -80,6 +80,15 @@ struct TPhraseCount {
 // Counts the phrases of a plan made with its texts (PlanKind).
 TPhraseCount CountPhrases(const TKindPlan& plan);
 
+// A kind counted as its slots are read, without a plan: its slot count as read (S) and its
+// phrases, the figures CountPhrases gives of its plan.
+struct TKindPhraseCount {
+    std::int32_t SlotCount = 0;
+    TPhraseCount Phrases;
+};
+TKindPhraseCount CountKindPhrases(TCoolIni& base, const TSectionNumbers& numbers,
+                                  std::int32_t kind);
+
 // The number of presses m after which a repeat is more likely than not, with every one of
 // `phrases` equally likely: the smallest m whose chance of m different phrases is below
 // one half (about 1.1774 times the square root of phrases). In decimal, exact, while m is

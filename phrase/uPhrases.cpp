@@ -1,5 +1,6 @@
 #include "uPhrases.h"
 
+#include "Ulinesplit.h"
 #include "Utcoolini.h"
 #include "uKindRule.h"
 #include "uPressRule.h"
@@ -108,11 +109,11 @@ private:
 };
 
 // The key lines of a slot that answer the reads of its alternatives 1..alternatives, each
-// as (index << 32 | line), by index. Every read a press makes of a slot stays in the
-// section its count came from (the cursor stands on it, and the search starts there) and
-// finds the first line of the key it asks for. Those keys are digits (or "-2147483648"),
-// which no folding of case touches, so a line answers the read of an alternative exactly
-// when its key is written as the read writes it: one pass over the section's lines finds
+// as (index << 32 | where the line starts in the store's text), by index. Every read a press makes
+// of a slot stays in the section its count came from (the cursor stands on it, and the search
+// starts there) and finds the first line of the key it asks for. Those keys are digits (or
+// "-2147483648"), which no folding of case touches, so a line answers the read of an alternative
+// exactly when its key is written as the read writes it: one pass over the section's lines finds
 // every text a draw can name, whatever the count claims, at a few bytes a line.
 void FindKeyLines(const TKeyListView& lines, std::uint32_t alternatives,
                   std::vector<std::uint64_t>& keyLines) {
@@ -121,7 +122,8 @@ void FindKeyLines(const TKeyListView& lines, std::uint32_t alternatives,
     keyLines.clear();
     // By index, each at its first line: sorted and thinned out whenever the lines kept have
     // doubled, so that a key repeated on millions of lines keeps a few of them at a time; a
-    // run of lines of one key keeps its first.
+    // run of lines of one key keeps its first. Keys mostly come in order, each once: then
+    // the lines kept are sorted and thin as they stand.
     const auto byIndex = [&keyLines] {
         if (!std::is_sorted(keyLines.begin(), keyLines.end())) {
             std::sort(keyLines.begin(), keyLines.end());
@@ -133,24 +135,52 @@ void FindKeyLines(const TKeyListView& lines, std::uint32_t alternatives,
     };
     constexpr std::size_t kThinFrom = 4096;
     std::size_t thinAt = kThinFrom;
-    for (std::size_t line = 0; line < offsets.size(); ++line) {
-        const std::uint64_t alternative = AlternativeOfKeyLine(text.substr(offsets[line]));
-        if (alternative == 0 || alternative > alternatives ||
-            (!keyLines.empty() && keyLines.back() >> 32 == alternative - 1)) {
+    // The index of the last line kept (one past the largest index for none), and whether
+    // every line kept has a larger index than the one before.
+    std::uint64_t last = alternatives;
+    bool ordered = true;
+    for (const std::uint32_t offset : offsets) {
+        const std::uint64_t alternative =
+            AlternativeOfKeyLine(std::string_view(text.data() + offset, text.size() - offset));
+        if (alternative == 0 || alternative > alternatives || alternative - 1 == last) {
             continue;
         }
-        keyLines.push_back((alternative - 1) << 32 | line);
+        ordered = ordered && (last == alternatives || last < alternative - 1);
+        last = alternative - 1;
+        keyLines.push_back(last << 32 | offset);
         if (keyLines.size() == thinAt) {
             byIndex();
             thinAt = std::max(kThinFrom, 2 * keyLines.size());
+            last = keyLines.back() >> 32;
+            ordered = true;
         }
     }
-    byIndex();
+    if (!ordered) {
+        byIndex();
+    }
 }
 
-// The text a read of the key of an entry of FindKeyLines gives.
+// The text a read of the key of an entry of FindKeyLines gives: the value of its line, which
+// the one splitter cuts out of the store's text. A slot's texts are read right after its
+// lines were walked, so this is inline, without a call a text.
 std::string_view TextOfKeyLine(const TKeyListView& lines, std::uint64_t keyLine) {
-    return ValueAsRead(lines.Strings(static_cast<std::int32_t>(keyLine & 0xFFFFFFFFu)));
+    const std::string_view text = lines.Text();
+    std::size_t at = keyLine & 0xFFFFFFFFu;
+    return ValueAsRead(SplitLine(text.data(), text.size(), at).Text);
+}
+
+// a == b for the short texts of slots and the names of sections, compared in place: a call
+// of the library's comparison costs more than the bytes.
+bool SameBytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // How many different texts the slot whose count was read as countKey can add: those of the
@@ -178,7 +208,7 @@ std::uint32_t DifferentTexts(const TCoolIni::TFoundKey& countKey,
         for (const std::uint64_t keyLine : keyLines) {
             const std::string_view text = TextOfKeyLine(countKey.Keys, keyLine);
             std::size_t seen = 0;
-            while (seen < count && std::string_view(texts[seen].Data, texts[seen].Size) != text) {
+            while (seen < count && !SameBytes({texts[seen].Data, texts[seen].Size}, text)) {
                 ++seen;
             }
             if (seen == count) {
@@ -193,6 +223,66 @@ std::uint32_t DifferentTexts(const TCoolIni::TFoundKey& countKey,
         different += seen.Add(TextOfKeyLine(countKey.Keys, keyLine)) ? 1 : 0;
     }
     return different;
+}
+
+// "k.s" made "k.(s + 1)": the last number of a section name written by SlotSectionName, one
+// up, in place.
+void NextSlotName(std::string& name) {
+    std::size_t at = name.size();
+    while (name[at - 1] == '9') {
+        name[--at] = '0';
+    }
+    if (name[at - 1] == '.') {
+        name.insert(at, 1, '1');
+    } else {
+        ++name[at - 1];
+    }
+}
+
+// Calls read(s, countKey) for every slot s a press of `kind` reads, in slot order, with the
+// key its count is read from; kindCount is the kind's count as read with the cursor put
+// back, where the reads of the slots begin.
+template <typename TRead>
+void ReadSlots(TCoolIni& ini, const TSectionNumbers& numbers, std::int32_t kind,
+               const TCoolIni::TFoundKey& kindCount, TRead&& read) {
+    const std::int32_t slotCount = kindCount.Integer(0);
+    if (slotCount < 1) {
+        return;
+    }
+    const std::string countKey = kCountKey;
+    // A press asks for k.1, k.2, ... in turn, and a search finds the first section of the
+    // name at or after the cursor, which stands on the kind's section or the last slot's,
+    // neither of them named so. While the section after the cursor bears the next name, that
+    // is the section found: a base that lists its slots in order is read in one walk,
+    // without gathering the numbers of its sections. Their names are digits and ".", which
+    // no folding of case touches: equal bytes are the store's match.
+    const std::int32_t sections = ini.SectionCount();
+    std::int32_t cursor = kindCount.Section;
+    std::string name = SlotSectionName(kind, 1);
+    std::int32_t slot = 1;
+    for (;
+         slot <= slotCount && cursor + 1 < sections && SameBytes(ini.SectionName(cursor + 1), name);
+         ++slot) {
+        ++cursor;
+        read(slot, ini.FindKeyAt(cursor, countKey));
+        if (slot < slotCount) {
+            NextSlotName(name);
+        }
+    }
+    if (slot > slotCount) {
+        return;
+    }
+    // Elsewhere only the numbers the base holds: a slot it lacks is read to no effect, and a
+    // count of billions names few sections.
+    const std::span<const TSectionNumbers::TSlotSection> rest = numbers.Slots(kind, slotCount);
+    const auto from = std::lower_bound(rest.begin(), rest.end(), slot,
+                                       [](const TSectionNumbers::TSlotSection& section,
+                                          std::int32_t s) { return section.Slot < s; });
+    for (auto section = from; section != rest.end(); ++section) {
+        read(section->Slot, section->Section >= 0
+                                ? ini.FindKeyAt(section->Section, countKey)
+                                : ini.FindKey(SlotSectionName(kind, section->Slot), countKey));
+    }
 }
 
 } // namespace
@@ -232,16 +322,15 @@ TCatalogue ReadCatalogue(TCoolIni& ini) {
     return catalogue;
 }
 
-TSectionNumbers::TSectionNumbers(const TCoolIni& base) {
-    AddAll(base, {}, nullptr);
+TSectionNumbers::TSectionNumbers(const TCoolIni& base) : FBase(&base) {
 }
 
-TSectionNumbers::TSectionNumbers(const TCoolIni& base, std::int32_t kind) {
-    AddAll(base, KindSectionName(kind) + '.', &kind);
+TSectionNumbers::TSectionNumbers(const TCoolIni& base, std::int32_t kind)
+    : FBase(&base), FOnlyKind(kind) {
 }
 
-void TSectionNumbers::AddAll(const TCoolIni& base, std::string_view prefix,
-                             const std::int32_t* onlyKind) {
+void TSectionNumbers::AddAll(std::string_view prefix, const std::int32_t* onlyKind) const {
+    const TCoolIni& base = *FBase;
     // Room for every section, which a base of many slots mostly names so: one array, of
     // which only the part written to is ever touched.
     FSlots.reserve(static_cast<std::size_t>(base.SectionCount()));
@@ -287,6 +376,14 @@ void TSectionNumbers::AddAll(const TCoolIni& base, std::string_view prefix,
 
 std::span<const TSectionNumbers::TSlotSection> TSectionNumbers::Slots(std::int32_t kind,
                                                                       std::int32_t limit) const {
+    if (!FGathered) {
+        FGathered = true;
+        if (FOnlyKind) {
+            AddAll(KindSectionName(*FOnlyKind) + '.', &*FOnlyKind);
+        } else {
+            AddAll({}, nullptr);
+        }
+    }
     const auto found = std::lower_bound(
         FKinds.begin(), FKinds.end(), kind,
         [](const TKindSlots& slots, std::int32_t wanted) { return slots.Kind < wanted; });
@@ -309,29 +406,35 @@ TKindPlan TKindPlan::Read(TCoolIni& ini, const TSectionNumbers& numbers, std::in
     const TCoolIni::TFoundKey slotCount = ini.FindKey(KindSectionName(kind), kCountKey);
     plan.FSlotCount = slotCount.Integer(0);
     plan.FKindSection = slotCount.Section;
-    if (plan.FSlotCount >= 1) {
-        const std::span<const TSectionNumbers::TSlotSection> slots =
-            numbers.Slots(kind, plan.FSlotCount);
-        // A kind may have a million slots: no growing and copying on the way.
-        plan.FSlots.reserve(slots.size());
-        plan.FPickers.reserve(content == TContent::Texts ? slots.size() : 0);
-        plan.FTextCounts.reserve(content == TContent::TextCounts ? slots.size() : 0);
-        const std::string countKey = kCountKey;
-        std::vector<std::uint64_t> keyLines;
-        for (const TSectionNumbers::TSlotSection& slot : slots) {
-            const TCoolIni::TFoundKey count =
-                slot.Section >= 0 ? ini.FindKeyAt(slot.Section, countKey)
-                                  : ini.FindKey(SlotSectionName(kind, slot.Slot), countKey);
-            plan.FSlots.push_back({slot.Slot, count.Section, count.Integer(0)});
-            if (content == TContent::Texts) {
-                plan.ReadTexts(count, keyLines);
-            } else if (content == TContent::TextCounts) {
-                plan.FTextCounts.push_back(DifferentTexts(count, keyLines));
-            }
-        }
+    // A kind may have a million slots: no growing and copying on the way, unless its count
+    // claims more slots than the base has sections.
+    if (plan.FSlotCount >= 1 && plan.FSlotCount <= ini.SectionCount()) {
+        const auto slots = static_cast<std::size_t>(plan.FSlotCount);
+        plan.FSlots.reserve(slots);
+        plan.FPickers.reserve(content == TContent::Texts ? slots : 0);
     }
+    std::vector<std::uint64_t> keyLines;
+    ReadSlots(ini, numbers, kind, slotCount,
+              [&](std::int32_t slot, const TCoolIni::TFoundKey& count) {
+                  plan.FSlots.push_back({slot, count.Section, count.Integer(0)});
+                  if (content == TContent::Texts) {
+                      plan.ReadTexts(count, keyLines);
+                  }
+              });
     plan.Finish();
     return plan;
+}
+
+std::int32_t ReadSlotTextCounts(TCoolIni& ini, const TSectionNumbers& numbers, std::int32_t kind,
+                                TSlotTextsProc add, void* context) {
+    ini.ResetCursor();
+    const TCoolIni::TFoundKey slotCount = ini.FindKey(KindSectionName(kind), kCountKey);
+    std::vector<std::uint64_t> keyLines;
+    ReadSlots(ini, numbers, kind, slotCount,
+              [&](std::int32_t slot, const TCoolIni::TFoundKey& count) {
+                  add(context, slot, DifferentTexts(count, keyLines));
+              });
+    return slotCount.Integer(0);
 }
 
 TKindPlan::TPiece TKindPlan::AddText(std::string_view text) {
@@ -439,9 +542,6 @@ std::vector<std::string_view> TKindPlan::DistinctTexts(std::size_t slot) const {
 }
 
 std::uint64_t TKindPlan::DistinctTextCount(std::size_t slot) const {
-    if (FContent == TContent::TextCounts) {
-        return FTextCounts.at(slot);
-    }
     // Most slots hold a handful of texts, each in the table: compared pairwise in place,
     // they cost a kind of a million slots less than anything kept aside.
     if (const TPicker& picker = FPickers.at(slot); picker.Dense && picker.Size <= 8) {
@@ -507,10 +607,6 @@ TKindPlan PlanKind(TCoolIni& base, std::int32_t kind) {
 
 TKindPlan PlanKindShape(TCoolIni& base, const TSectionNumbers& numbers, std::int32_t kind) {
     return TKindPlan::Read(base, numbers, kind, TKindPlan::TContent::Shape);
-}
-
-TKindPlan PlanKindCounts(TCoolIni& base, const TSectionNumbers& numbers, std::int32_t kind) {
-    return TKindPlan::Read(base, numbers, kind, TKindPlan::TContent::TextCounts);
 }
 
 std::string MakePhrase(const TKindPlan& plan, TRandomSource& random) {

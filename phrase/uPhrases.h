@@ -4,6 +4,7 @@
 #include "uRandom.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,8 +49,10 @@ TCatalogue ReadCatalogue(const std::string& baseFile);
 
 // The numbered sections of a base: for each kind k, the numbers s of the sections named
 // k.s (written as the integer-to-text conversion writes numbers, so that a read can ask
-// for them), and where they stand. Gathered in one pass over the section names, so that
-// planning every kind of a base costs one pass, not one a kind.
+// for them), and where they stand. Gathered in one pass over the section names when first
+// asked for, so that planning every kind of a base costs one pass, not one a kind, and a
+// kind whose slot sections follow one another in order (read without them) costs none.
+// The store must outlive it and keep its content.
 class TSectionNumbers {
 public:
     // The slot sections of every kind.
@@ -70,16 +73,20 @@ public:
 
 private:
     // Adds the sections whose names start with prefix, of kind onlyKind alone when given.
-    void AddAll(const TCoolIni& base, std::string_view prefix, const std::int32_t* onlyKind);
+    void AddAll(std::string_view prefix, const std::int32_t* onlyKind) const;
 
+    const TCoolIni* FBase;
+    std::optional<std::int32_t> FOnlyKind;
     // By kind ascending, the kind's slot sections FSlots[Begin, End).
     struct TKindSlots {
         std::int32_t Kind;
         std::size_t Begin;
         std::size_t End;
     };
-    std::vector<TKindSlots> FKinds;
-    std::vector<TSlotSection> FSlots;
+    // Gathered by the first call of Slots.
+    mutable bool FGathered = false;
+    mutable std::vector<TKindSlots> FKinds;
+    mutable std::vector<TSlotSection> FSlots;
 };
 
 // One kind's phrase rule resolved against a loaded base, so that phrases can be made
@@ -103,8 +110,8 @@ public:
     std::int32_t SlotCount() const { return FSlotCount; }
     // The slots a press reads, in slot order.
     const std::vector<TSlot>& Slots() const { return FSlots; }
-    // True when the plan holds the texts (PlanKind), false for their counts alone
-    // (PlanKindCounts) or a shape alone (PlanKindShape).
+    // True when the plan holds the texts (PlanKind), false for a shape alone
+    // (PlanKindShape).
     bool HasTexts() const { return FContent == TContent::Texts; }
     // The draws one phrase takes: one a slot whose count is not 0.
     std::uint64_t DrawsPerPhrase() const;
@@ -112,8 +119,7 @@ public:
     // The texts slot i of Slots() can add, each once, in the order of their first key.
     // A key asked for but missing adds the empty text, which then counts as one.
     std::vector<std::string_view> DistinctTexts(std::size_t slot) const;
-    // DistinctTexts(slot).size(), without making the list; also in a plan of the counts
-    // alone.
+    // DistinctTexts(slot).size(), without making the list.
     std::uint64_t DistinctTextCount(std::size_t slot) const;
     // The longest phrase the plan can make, in bytes.
     std::size_t MaxPhraseLength() const { return FMaxLength; }
@@ -128,10 +134,9 @@ public:
 
 private:
     friend TKindPlan PlanKind(TCoolIni&, const TSectionNumbers&, std::int32_t);
-    friend TKindPlan PlanKindCounts(TCoolIni&, const TSectionNumbers&, std::int32_t);
     friend TKindPlan PlanKindShape(TCoolIni&, const TSectionNumbers&, std::int32_t);
     // What a plan reads of each slot besides its count.
-    enum class TContent : std::uint8_t { Shape, TextCounts, Texts };
+    enum class TContent : std::uint8_t { Shape, Texts };
     static TKindPlan Read(TCoolIni& base, const TSectionNumbers& numbers, std::int32_t kind,
                           TContent content);
     // Reads the texts of a slot from its count's section; keyLines is room to work in,
@@ -175,8 +180,6 @@ private:
     std::int32_t FSlotCount = 0;
     TContent FContent = TContent::Shape;
     std::vector<TSlot> FSlots;
-    // By slot, in a plan of the counts alone: how many different texts it can add.
-    std::vector<std::uint32_t> FTextCounts;
     std::vector<TPicker> FPickers;
     std::vector<TPiece> FPieces;
     std::vector<TSparseText> FSparse;
@@ -189,10 +192,13 @@ private:
 // the reads of a press, every alternative a draw can pick included.
 TKindPlan PlanKind(TCoolIni& base, std::int32_t kind);
 TKindPlan PlanKind(TCoolIni& base, const TSectionNumbers& numbers, std::int32_t kind);
-// The same reads with, for each slot, the number of different texts it can add instead of
-// the texts: enough to count the phrases (CountPhrases), not to make them, at a few bytes a
-// slot.
-TKindPlan PlanKindCounts(TCoolIni& base, const TSectionNumbers& numbers, std::int32_t kind);
+// The same reads, keeping nothing a slot: calls add(context, s, texts) for every slot a
+// press reads, in slot order, with its number s and how many different texts it can add
+// (what DistinctTextCount says of the plan's slot); returns the kind's slot count as read.
+// Enough to count the phrases of a kind of a million slots at the cost of reading them.
+using TSlotTextsProc = void (*)(void* context, std::int32_t slot, std::uint64_t texts);
+std::int32_t ReadSlotTextCounts(TCoolIni& base, const TSectionNumbers& numbers, std::int32_t kind,
+                                TSlotTextsProc add, void* context);
 // The same reads of counts and sections only, without the texts: enough to know what a
 // press reads, for tools that look at the base rather than make phrases.
 TKindPlan PlanKindShape(TCoolIni& base, const TSectionNumbers& numbers, std::int32_t kind);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "uCodePage.h"
+#include "uPhraseCount.h"
 #include "uPressRule.h"
 
 #include <algorithm>
@@ -262,6 +263,86 @@ TEST_F(MakePhraseTest, APlanMakesThePressesOfFreshStores) {
     }
 }
 
+namespace {
+
+// One slot section of two texts.
+std::string SlotSection(const std::string& name) {
+    return "[" + name + "]\nCount=2\n1=" + name + "a\n2=" + name + "b\n";
+}
+
+// Kind 1 of slotCount slots, their sections in the given order.
+std::string SlotsInOrder(std::int32_t slotCount, std::initializer_list<int> slots) {
+    std::string base = "[1]\nCount=" + std::to_string(slotCount) + "\n";
+    for (const int slot : slots) {
+        base += SlotSection("1." + std::to_string(slot));
+    }
+    return base;
+}
+
+} // namespace
+
+// A kind's slots are found by walking on from its section while the next section bears the
+// next slot's name, and by the table of numbered sections past where the walk stops. Both
+// against the reads a press makes, one by one, and counting against the plan.
+TEST_F(MakePhraseTest, PlansReadTheSectionsOfThePressesReads) {
+    std::string manySlots = "[Config]\nCount=1\n[1]\nCount=25\n";
+    for (int slot = 1; slot <= 25; ++slot) {
+        manySlots += SlotSection("1." + std::to_string(slot));
+    }
+    const std::pair<const char*, std::string> cases[] = {
+        {"in order, past nine", manySlots},
+        {"in order, count above the slots", SlotsInOrder(12, {1, 2, 3})},
+        {"in order, count below the slots", SlotsInOrder(2, {1, 2, 3, 4})},
+        {"descending", SlotsInOrder(12, {12, 11, 10, 3, 2, 1})},
+        {"a gap", SlotsInOrder(12, {1, 2, 4, 5})},
+        {"a slot again after the walk", SlotsInOrder(12, {1, 2, 3, 2, 4})},
+        {"a slot again before the kind", SlotSection("1.2") + SlotsInOrder(3, {1, 2, 3})},
+        {"slots of two kinds interleaved",
+         "[1]\nCount=3\n" + SlotSection("1.1") + "[2]\nCount=3\n" + SlotSection("2.1") +
+             SlotSection("1.2") + SlotSection("2.2") + SlotSection("1.3") + SlotSection("2.3")},
+        {"the kind after its slots", SlotSection("1.1") + SlotSection("1.2") + "[1]\nCount=2\n"},
+        {"look-alike names in the walk's way",
+         "[1]\nCount=4\n" + SlotSection("1.1") + SlotSection("1.02") + SlotSection("1.2") +
+             SlotSection(" 1.3 ") + SlotSection("1.3") + SlotSection("1.4x") + SlotSection("1.4")},
+        {"the kind's own name again", "[1]\nCount=2\n[1]\nCount=1\n" + SlotSection("1.1")},
+        {"a huge count", SlotsInOrder(2147483647, {1, 2}) + SlotSection("1.2147483647")},
+        {"kinds 0 and -1", "[0]\nCount=2\n" + SlotSection("0.1") + SlotSection("0.2") +
+                               "[-1]\nCount=2\n" + SlotSection("-1.1") + SlotSection("-1.2")},
+    };
+    for (const auto& [name, base] : cases) {
+        WriteBytes(FBase, base);
+        TCoolIni ini = OpenBase(FBase);
+        const TSectionNumbers numbers(ini);
+        for (const std::int32_t kind : {-1, 0, 1, 2}) {
+            // The reads of a press, slot by slot, as far as the base has numbered sections.
+            std::vector<std::pair<std::int32_t, std::int32_t>> literal;
+            ini.ResetCursor();
+            const std::int32_t slotCount = ini.FindKey(KindSectionName(kind), "Count").Integer(0);
+            for (std::int32_t slot = 1; slot <= std::min(slotCount, 100); ++slot) {
+                const TCoolIni::TFoundKey count = ini.FindKey(SlotSectionName(kind, slot), "Count");
+                if (count.Section >= 0) {
+                    literal.emplace_back(slot, count.Section);
+                }
+            }
+            if (slotCount > 100) {
+                literal.emplace_back(2147483647, ini.FindKey("1.2147483647", "Count").Section);
+            }
+            const TKindPlan plan = PlanKind(ini, numbers, kind);
+            std::vector<std::pair<std::int32_t, std::int32_t>> planned;
+            for (const TKindPlan::TSlot& slot : plan.Slots()) {
+                planned.emplace_back(slot.Number, slot.Section);
+            }
+            EXPECT_EQ(planned, literal) << name << ", kind " << kind;
+            const TKindPhraseCount counted = CountKindPhrases(ini, numbers, kind);
+            const TPhraseCount fromPlan = CountPhrases(plan);
+            EXPECT_EQ(counted.SlotCount, plan.SlotCount()) << name << ", kind " << kind;
+            EXPECT_EQ(counted.Phrases.Phrases, fromPlan.Phrases) << name << ", kind " << kind;
+            EXPECT_EQ(counted.Phrases.SmallestSlot, fromPlan.SmallestSlot) << name;
+            EXPECT_EQ(counted.Phrases.SmallestTexts, fromPlan.SmallestTexts) << name;
+        }
+    }
+}
+
 // A draw's remainder is computed without a division, and a slot whose count lies far
 // above its keys keeps only the keys a draw can name: both against the literal loop, for
 // counts of every size and sign.
@@ -330,7 +411,8 @@ TEST_F(MakePhraseTest, EveryAlternativeIsTheTextItsKeysReadGives) {
         const std::vector<std::string_view> texts = plan.DistinctTexts(0);
         EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.end()), literal) << name;
         EXPECT_EQ(plan.DistinctTextCount(0), literal.size()) << name;
-        EXPECT_EQ(PlanKindCounts(ini, TSectionNumbers(ini), 1).DistinctTextCount(0), literal.size())
+        EXPECT_EQ(CountKindPhrases(ini, TSectionNumbers(ini), 1).Phrases.Phrases,
+                  TBigCount(literal.size()))
             << name;
         EXPECT_TRUE(SamePressesAsTheLiteralLoop(
             FBase, 1, {1u, 99u}, 100,

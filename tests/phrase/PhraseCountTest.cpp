@@ -24,7 +24,7 @@ TPhraseCount CountOf(const std::string& text, std::int32_t kind) {
     TCoolIni base = OpenBase(dir.Write("base.kvl", text));
     const TPhraseCount fromTexts = CountPhrases(PlanKind(base, kind));
     // Counting reads how many different texts each slot has, not the texts: the same figures.
-    const TPhraseCount fromCounts = CountPhrases(PlanKindCounts(base, TSectionNumbers(base), kind));
+    const TPhraseCount fromCounts = CountKindPhrases(base, TSectionNumbers(base), kind).Phrases;
     EXPECT_EQ(fromCounts.Phrases, fromTexts.Phrases);
     EXPECT_EQ(fromCounts.SmallestSlot, fromTexts.SmallestSlot);
     EXPECT_EQ(fromCounts.SmallestTexts, fromTexts.SmallestTexts);
@@ -194,6 +194,71 @@ TEST(BigCount, PowerIsTheRepeatedProduct) {
                   PlainProduct(std::vector<std::uint64_t>(exponent, base)).ToDecimal())
             << base << "^" << exponent;
     }
+}
+
+namespace {
+
+__extension__ using TUint128 = unsigned __int128;
+
+// The decimal number `digits` modulo m, and base^exponent modulo m, m below 2^63: for
+// numbers too long for the schoolbook product to check, every digit shows in the remainders.
+std::uint64_t DecimalModulo(const std::string& digits, std::uint64_t m) {
+    TUint128 rest = 0;
+    for (const char digit : digits) {
+        rest = (rest * 10 + static_cast<unsigned>(digit - '0')) % m;
+    }
+    return static_cast<std::uint64_t>(rest);
+}
+
+std::uint64_t PowerModulo(std::uint64_t base, std::uint64_t exponent, std::uint64_t m) {
+    TUint128 result = 1;
+    TUint128 square = base % m;
+    for (; exponent != 0; exponent >>= 1) {
+        if ((exponent & 1) != 0) {
+            result = result * square % m;
+        }
+        square = square * square % m;
+    }
+    return static_cast<std::uint64_t>(result);
+}
+
+} // namespace
+
+// Products as long as a kind of a million slots makes, whose transforms run to tens of
+// thousands of points, against their remainders by primes none of the transforms uses.
+TEST(BigCount, MillionFactorProductsLeaveTheirRemainders) {
+    struct TCase {
+        const char* Name;
+        std::uint64_t Twos;
+        std::uint64_t Threes;
+        std::uint64_t Words; // factors of 2^64 - 59, a prime, packed one a word
+    };
+    const TCase cases[] = {
+        {"a million two-way slots", 1000000, 0, 0},
+        {"two-way and three-way slots", 400000, 300000, 0},
+        {"many large slots", 0, 1, 20000},
+    };
+    constexpr std::uint64_t kLargePrime = 18446744073709551557u;
+    for (const TCase& c : cases) {
+        TBigCount::TProduct product;
+        for (std::uint64_t i = 0; i < c.Twos; ++i) {
+            product.Multiply(2);
+        }
+        for (std::uint64_t i = 0; i < c.Threes; ++i) {
+            product.Multiply(3);
+        }
+        for (std::uint64_t i = 0; i < c.Words; ++i) {
+            product.Multiply(kLargePrime);
+        }
+        const std::string digits = std::move(product).Result().ToDecimal();
+        for (const std::uint64_t m : {1000000007ull, 4294967291ull, 2305843009213693951ull}) {
+            const auto expected = static_cast<std::uint64_t>(
+                static_cast<TUint128>(PowerModulo(2, c.Twos, m)) * PowerModulo(3, c.Threes, m) % m *
+                PowerModulo(kLargePrime, c.Words, m) % m);
+            EXPECT_EQ(DecimalModulo(digits, m), expected) << c.Name << " modulo " << m;
+        }
+    }
+    EXPECT_EQ(TBigCount::Power(2, 1000000).ToDecimal().size(), 301030u);
 }
 
 TEST(BigCount, FitsInSixtyFourBitsUpToTheLastValue) {
