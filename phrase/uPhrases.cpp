@@ -117,7 +117,7 @@ private:
 void FindKeyLines(const TKeyListView& lines, std::uint32_t alternatives,
                   std::vector<std::uint64_t>& keyLines) {
     const std::string_view text = lines.Text();
-    const std::span<const std::uint32_t> offsets = lines.Offsets();
+    TKeyLineCursor offsets = lines.Offsets();
     keyLines.clear();
     // By index, each at its first line: sorted and thinned out whenever the lines kept have
     // doubled, so that a key repeated on millions of lines keeps a few of them at a time; a
@@ -133,8 +133,8 @@ void FindKeyLines(const TKeyListView& lines, std::uint32_t alternatives,
     };
     constexpr std::size_t kThinFrom = 4096;
     std::size_t thinAt = kThinFrom;
-    for (std::size_t line = 0; line < offsets.size(); ++line) {
-        const std::uint64_t alternative = AlternativeOfKeyLine(text.substr(offsets[line]));
+    for (std::size_t line = 0; line < static_cast<std::size_t>(lines.Count()); ++line) {
+        const std::uint64_t alternative = AlternativeOfKeyLine(text.substr(offsets.Next()));
         if (alternative == 0 || alternative > alternatives ||
             (!keyLines.empty() && keyLines.back() >> 32 == alternative - 1)) {
             continue;
