@@ -26,22 +26,34 @@ std::size_t SamplesAt(std::size_t blocks) {
     return BeforeAt(blocks) + (blocks + 1) * sizeof(std::uint32_t);
 }
 
-// The position of the set bit of word that has rank bits set below it (rank < popcount).
+// The bits set in each byte of word, a byte each (a library call where the processor's
+// own count cannot be assumed).
+std::uint64_t ByteCounts(std::uint64_t word) {
+    word -= (word >> 1) & 0x5555555555555555u;
+    word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
+    return (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+}
+
+constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+
+std::uint32_t BitCount(std::uint64_t word) {
+    return static_cast<std::uint32_t>((ByteCounts(word) * kEachByte) >> 56);
+}
+
+// The position of the set bit of word that has rank bits set below it (rank < its count).
 std::size_t SelectInWord(std::uint64_t word, std::uint32_t rank) {
-    std::size_t shift = 0;
-    for (;;) {
-        const auto inByte = static_cast<std::uint32_t>(std::popcount(word & 0xFF));
-        if (rank < inByte) {
-            break;
-        }
-        rank -= inByte;
-        word >>= 8;
-        shift += 8;
+    // Byte k of upTo: the bits set in bytes 0..k. The byte of the bit is the number of
+    // bytes whose sum is no more than rank.
+    const std::uint64_t upTo = ByteCounts(word) * kEachByte;
+    const std::uint64_t atMost =
+        (((rank * kEachByte) | (0x80 * kEachByte)) - upTo) & (0x80 * kEachByte);
+    const auto byte = static_cast<std::size_t>(((atMost >> 7) * kEachByte) >> 56);
+    const auto before = static_cast<std::uint32_t>(((upTo << 8) >> (8 * byte)) & 0xFF);
+    std::uint64_t bits = (word >> (8 * byte)) & 0xFF;
+    for (rank -= before; rank > 0; --rank) {
+        bits &= bits - 1;
     }
-    for (; rank > 0; --rank) {
-        word &= word - 1;
-    }
-    return shift + static_cast<std::size_t>(std::countr_zero(word));
+    return 8 * byte + static_cast<std::size_t>(std::countr_zero(bits));
 }
 
 } // namespace
@@ -62,7 +74,7 @@ std::uint32_t TKeyLines::Offset(std::uint32_t key) const {
     std::uint32_t rank = key - FBefore[block];
     const std::uint64_t* word = FBits + block * kBlockWords;
     for (;; ++word) {
-        const auto inWord = static_cast<std::uint32_t>(std::popcount(*word));
+        const std::uint32_t inWord = BitCount(*word);
         if (rank < inWord) {
             break;
         }
@@ -72,32 +84,65 @@ std::uint32_t TKeyLines::Offset(std::uint32_t key) const {
                                       SelectInWord(*word, rank));
 }
 
+std::uint32_t TKeyLines::Before(std::size_t offset) const {
+    const std::size_t block = offset / kBlockBits;
+    const std::size_t word = offset / kWordBits;
+    std::uint32_t lines = FBefore[block];
+    for (std::size_t i = block * kBlockWords; i < word; ++i) {
+        lines += BitCount(FBits[i]);
+    }
+    return lines + BitCount(FBits[word] & ~(~std::uint64_t{0} << (offset % kWordBits)));
+}
+
 TKeyLineWriter::TKeyLineWriter(void* room, std::size_t textSize)
-    : FBits(static_cast<std::uint64_t*>(room)), FBlocks(BlocksFor(textSize)) {
-    auto* const bytes = static_cast<unsigned char*>(room);
-    FBefore = reinterpret_cast<std::uint32_t*>(bytes + BeforeAt(FBlocks));
-    FSamples = reinterpret_cast<std::uint32_t*>(bytes + SamplesAt(FBlocks));
+    : FBits(static_cast<std::uint64_t*>(room)), FTextSize(textSize) {
     // The room may hold an earlier load's tables.
-    std::memset(FBits, 0, BeforeAt(FBlocks));
+    std::memset(FBits, 0, BeforeAt(BlocksFor(textSize)));
+}
+
+void TKeyLineWriter::SetStaged() {
+    std::uint64_t* const bits = FBits;
+    const std::uint32_t* const end = FStaged.data() + FNext;
+    for (const std::uint32_t* line = FStaged.data(); line < end;) {
+        const std::size_t at = *line / kWordBits;
+        std::uint64_t word = bits[at];
+        do {
+            word |= std::uint64_t{1} << (*line % kWordBits);
+            ++line;
+        } while (line < end && *line / kWordBits == at);
+        bits[at] = word;
+    }
+    FNext = 0;
 }
 
 TKeyLines TKeyLineWriter::Finish() {
-    std::uint32_t before = 0;
-    for (std::size_t block = 0; block < FBlocks; ++block) {
-        FBefore[block] = before;
+    SetStaged();
+    const std::size_t blocks = BlocksFor(FTextSize);
+    auto* const room = reinterpret_cast<unsigned char*>(FBits);
+    auto* const before = reinterpret_cast<std::uint32_t*>(room + BeforeAt(blocks));
+    auto* const samples = reinterpret_cast<std::uint32_t*>(room + SamplesAt(blocks));
+    std::uint32_t lines = 0;
+    for (std::size_t block = 0; block < blocks; ++block) {
+        before[block] = lines;
         for (std::size_t i = 0; i < kBlockWords; ++i) {
-            before += static_cast<std::uint32_t>(std::popcount(FBits[block * kBlockWords + i]));
+            lines += BitCount(FBits[block * kBlockWords + i]);
+        }
+        // The samples whose lines lie in this block: from the first multiple of
+        // kSampleEvery at or past the count before it, to the last below its end.
+        for (std::uint32_t sample = (before[block] + kSampleEvery - 1) / kSampleEvery;
+             sample * kSampleEvery < lines; ++sample) {
+            samples[sample] = static_cast<std::uint32_t>(block);
         }
     }
-    FBefore[FBlocks] = before;
+    before[blocks] = lines;
     // The lines of the last sample lie at most as far as the last block.
-    FSamples[(FCount + kSampleEvery - 1) / kSampleEvery] = static_cast<std::uint32_t>(FBlocks - 1);
-    TKeyLines lines;
-    lines.FBits = FBits;
-    lines.FBefore = FBefore;
-    lines.FSamples = FSamples;
-    lines.FCount = FCount;
-    lines.FBytes = SamplesAt(FBlocks) + SamplesFor(FCount) * sizeof(std::uint32_t);
+    samples[(lines + kSampleEvery - 1) / kSampleEvery] = static_cast<std::uint32_t>(blocks - 1);
+    TKeyLines table;
+    table.FBits = FBits;
+    table.FBefore = before;
+    table.FSamples = samples;
+    table.FCount = lines;
+    table.FBytes = SamplesAt(blocks) + SamplesFor(lines) * sizeof(std::uint32_t);
     *this = TKeyLineWriter();
-    return lines;
+    return table;
 }

@@ -13,6 +13,7 @@
 // The table lies in memory its owner provides (the store's arena, after the text), which
 // the writer fills while the text is scanned.
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -66,8 +67,14 @@ public:
     std::uint32_t Count() const { return FCount; }
     // Where the line at position key (< Count()) starts in the text.
     std::uint32_t Offset(std::uint32_t key) const;
+    // How many lines start before offset (< the text's size): the position of the first
+    // line at or after it.
+    std::uint32_t Before(std::size_t offset) const;
     // The lines from the one at position key (< Count()) on.
     TKeyLineCursor CursorAt(std::uint32_t key) const { return {FBits, Offset(key)}; }
+    // The lines that start at or after offset (< the text's size), which at least one
+    // does: a walk from where a run of lines is known to begin, without finding a position.
+    TKeyLineCursor CursorFrom(std::size_t offset) const { return {FBits, offset}; }
     // The bytes of the room the table has written and reads: from its start, all of them.
     std::size_t Bytes() const { return FBytes; }
 
@@ -85,6 +92,10 @@ private:
 
 // Fills a table in room of TKeyLines::RoomFor(textSize) bytes, 8-aligned, as a scan meets
 // the lines of a text of textSize bytes: Add for each line, in text order, then Finish.
+// A line costs the scan one store of its offset; the bits are set a few hundred lines at a
+// time (setting each line's bit as it comes would chain every line of a word through that
+// word in memory, which slowed the scan of short lines by a fifth), and the counts and
+// samples are made at the end from the bits.
 class TKeyLineWriter {
 public:
     TKeyLineWriter() = default;
@@ -92,22 +103,22 @@ public:
 
     // A line starts at offset (< textSize), past every line added before.
     [[gnu::always_inline]] void Add(std::size_t offset) {
-        if (FCount % KeyLineDetail::kSampleEvery == 0) {
-            FSamples[FCount / KeyLineDetail::kSampleEvery] =
-                static_cast<std::uint32_t>(offset / KeyLineDetail::kBlockBits);
+        FStaged[FNext++] = static_cast<std::uint32_t>(offset);
+        if (FNext == FStaged.size()) [[unlikely]] {
+            SetStaged();
         }
-        ++FCount;
-        FBits[offset / KeyLineDetail::kWordBits] |= std::uint64_t{1}
-                                                    << (offset % KeyLineDetail::kWordBits);
     }
-    std::uint32_t Count() const { return FCount; }
     // Completes the tables; the writer is spent.
     TKeyLines Finish();
 
 private:
+    // Sets the bits of the lines staged.
+    [[gnu::noinline]] void SetStaged();
+
     std::uint64_t* FBits = nullptr;
-    std::uint32_t* FBefore = nullptr;
-    std::uint32_t* FSamples = nullptr;
-    std::size_t FBlocks = 0;
-    std::uint32_t FCount = 0;
+    std::size_t FTextSize = 0;
+    // The lines added since the bits were last set: an index, not a pointer, so that the
+    // writer may be copied into the scan that uses it.
+    std::array<std::uint32_t, 256> FStaged{};
+    std::size_t FNext = 0;
 };

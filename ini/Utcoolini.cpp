@@ -58,9 +58,9 @@ public:
                 FKeys.Add(static_cast<std::size_t>(line.Trimmed.data() - FData));
             }
         } else if (line.Kind == TLineKind::Section) {
+            // Its first key line is counted once the table is made.
             FSections.push_back(TSection{static_cast<std::uint32_t>(line.Name.data() - FData),
-                                         static_cast<std::uint32_t>(line.Name.size()),
-                                         FKeys.Count()});
+                                         static_cast<std::uint32_t>(line.Name.size()), 0});
             FInSection = true;
         }
     }
@@ -238,6 +238,9 @@ TLoadStatus TCoolIni::ReadFile() {
     FTextSize = scanner.Finish(size);
     FSections = std::move(scanner.Sink().Sections());
     FKeys = scanner.Sink().Keys().Finish();
+    for (TSection& section : FSections) {
+        section.FirstKey = FKeys.Before(section.NameOffset);
+    }
     // Nothing may be read but the text with its padding and the key lines' table.
     text.Forbid(size + kTextPadding, keysOffset);
     text.Forbid(keysOffset + FKeys.Bytes(), text.Capacity());
@@ -305,11 +308,11 @@ std::int32_t TCoolIni::FindSection(std::string_view name) {
     return index.Find(name, static_cast<std::uint32_t>(FSectionIndex), names);
 }
 
-std::int32_t TCoolIni::FindKeyIn(std::int32_t section, std::string_view key) {
+TCoolIni::TKeyLineAt TCoolIni::FindKeyIn(std::int32_t section, std::string_view key) {
     // A key is the text before the first "=", so it never holds one. The key is short and
     // asked for once a slot: a walk, not a library search.
     if (std::find(key.begin(), key.end(), '=') != key.end()) {
-        return -1;
+        return {};
     }
     const auto at = static_cast<std::size_t>(section);
     const std::uint32_t first = FirstKeyOf(at);
@@ -317,15 +320,18 @@ std::int32_t TCoolIni::FindKeyIn(std::int32_t section, std::string_view key) {
     const std::string_view text = Text();
     const TTextFolding* folding = FIgnoreCase ? &FNames : nullptr;
     if (count < kKeyIndexMinimum || FKeyScanBudget > 0) {
-        TKeyLineCursor lines = count > 0 ? FKeys.CursorAt(first) : TKeyLineCursor();
+        // The section's lines are the first after its header.
+        TKeyLineCursor lines =
+            count > 0 ? FKeys.CursorFrom(FSections[at].NameOffset) : TKeyLineCursor();
         for (std::uint32_t i = 0; i < count; ++i) {
-            if (LineHasKey(text.substr(lines.Next()), key, folding)) {
+            const std::uint32_t offset = lines.Next();
+            if (LineHasKey(text.substr(offset), key, folding)) {
                 FKeyScanBudget -= i + 1;
-                return static_cast<std::int32_t>(i);
+                return {static_cast<std::int32_t>(i), offset};
             }
         }
         FKeyScanBudget -= count;
-        return -1;
+        return {};
     }
     if (FLookups == nullptr) {
         FLookups = std::make_unique<TLookups>();
@@ -351,7 +357,9 @@ std::int32_t TCoolIni::FindKeyIn(std::int32_t section, std::string_view key) {
                              keys, TNameIndex::TKeep::FirstPosition)
                 .first;
     }
-    return found->second.Find(key, 0, keys);
+    const std::int32_t index = found->second.Find(key, 0, keys);
+    return index < 0 ? TKeyLineAt{}
+                     : TKeyLineAt{index, FKeys.Offset(first + static_cast<std::uint32_t>(index))};
 }
 
 TCoolIni::TFoundKey TCoolIni::FindKey(const std::string& section, const std::string& key) {
@@ -362,9 +370,10 @@ TCoolIni::TFoundKey TCoolIni::FindKey(const std::string& section, const std::str
 TCoolIni::TFoundKey TCoolIni::FindKeyAt(std::int32_t section, const std::string& key) {
     TFoundKey result{section, SectionKeys(section), -1, {}};
     FSectionIndex = section;
-    result.Index = FindKeyIn(section, key);
+    const TKeyLineAt line = FindKeyIn(section, key);
+    result.Index = line.Index;
     if (result.Found()) {
-        result.Value = ValueAsRead(result.Keys.Strings(result.Index));
+        result.Value = ValueAsRead(result.Keys.StringAt(line.Offset));
     }
     return result;
 }
@@ -395,8 +404,8 @@ TKeyListView TCoolIni::SectionKeys(std::int32_t index) const {
     const TSection& section = SectionAt(index);
     const auto at = static_cast<std::size_t>(index);
     return TKeyListView(FText.Data(), FTextSize, &FKeys, section.FirstKey,
-                        static_cast<std::int32_t>(EndKeyOf(at) - section.FirstKey), FIgnoreCase,
-                        &FNames);
+                        static_cast<std::int32_t>(EndKeyOf(at) - section.FirstKey),
+                        section.NameOffset, FIgnoreCase, &FNames);
 }
 
 bool TCoolIni::SectionsIndexed() const {

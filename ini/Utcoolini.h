@@ -291,7 +291,13 @@ private:
         return {FText.Data() + section.NameOffset, section.NameLength};
     }
     std::int32_t FindSection(std::string_view name);
-    std::int32_t FindKeyIn(std::int32_t section, std::string_view key);
+    // The first key line of the section with the key: its position (-1 when none) and
+    // where it starts.
+    struct TKeyLineAt {
+        std::int32_t Index = -1;
+        std::uint32_t Offset = 0;
+    };
+    TKeyLineAt FindKeyIn(std::int32_t section, std::string_view key);
     std::int32_t LineNumberAt(std::size_t offset) const;
     // The key lines of a section as the positions [first, end) of FKeys.
     std::uint32_t FirstKeyOf(std::size_t section) const { return FSections[section].FirstKey; }

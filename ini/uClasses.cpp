@@ -110,7 +110,11 @@ std::string ValueAt(const TCoolStringList& list, std::int32_t index) {
 }
 
 std::string_view TKeyListView::Strings(std::int32_t index) const {
-    std::size_t pos = Offset(index);
+    return StringAt(Offset(index));
+}
+
+std::string_view TKeyListView::StringAt(std::uint32_t offset) const {
+    std::size_t pos = offset;
     // The line was stored trimmed: its first byte stays, only its end is cut back.
     return Trim(SplitLine(FText, FTextSize, pos).Text);
 }

@@ -54,6 +54,8 @@ public:
     std::int32_t Count() const { return static_cast<std::int32_t>(FStrings.size()); }
     // The text at a position counted from 0; throws std::out_of_range outside the list.
     std::string_view Strings(std::int32_t index) const;
+    // The key line that starts at offset, one that Offset or Offsets gives, trimmed.
+    std::string_view StringAt(std::uint32_t offset) const;
     // The object at a position counted from 0 (null when none was given).
     void* Objects(std::int32_t index) const;
     // Removes every entry; frees no object and leaves FLastIndex as it is.
@@ -98,18 +100,21 @@ public:
     TKeyListView() = default;
     // text: the store's scanned text of textSize bytes (Ulinesplit.h); lines: the store's
     // key lines, each the first byte of a trimmed line that holds "=", of which the view
-    // holds the count from position first on; folding: how the store matches names
-    // without regard to case.
+    // holds the count from position first on; from: an offset no later than the first of
+    // them and past the line before it (such as the section's header); folding: how the
+    // store matches names without regard to case.
     TKeyListView(const char* text, std::size_t textSize, const TKeyLines* lines,
-                 std::uint32_t first, std::int32_t count, bool ignoreCase,
+                 std::uint32_t first, std::int32_t count, std::uint32_t from, bool ignoreCase,
                  const TTextFolding* folding)
         : FIgnoreCase(ignoreCase), FText(text), FTextSize(textSize), FLines(lines), FFirst(first),
-          FCount(count), FFolding(folding) {}
+          FCount(count), FFrom(from), FFolding(folding) {}
 
     std::int32_t Count() const { return FCount; }
     // The key line at a position counted from 0, trimmed; throws
     // std::out_of_range outside the list.
     std::string_view Strings(std::int32_t index) const;
+    // The key line that starts at offset, one that Offset or Offsets gives, trimmed.
+    std::string_view StringAt(std::uint32_t offset) const;
     // Where the line at index starts in the store's text; throws std::out_of_range
     // outside the list.
     std::uint32_t Offset(std::int32_t index) const;
@@ -117,7 +122,7 @@ public:
     // call, Count() times at most. For walks over many lines, which a lookup by position
     // a line would slow down.
     TKeyLineCursor Offsets() const {
-        return FCount > 0 ? FLines->CursorAt(FFirst) : TKeyLineCursor();
+        return FCount > 0 ? FLines->CursorFrom(FFrom) : TKeyLineCursor();
     }
     // The store's text the lines lie in.
     std::string_view Text() const { return {FText, FTextSize}; }
@@ -134,6 +139,7 @@ private:
     const TKeyLines* FLines = nullptr;
     std::uint32_t FFirst = 0;
     std::int32_t FCount = 0;
+    std::uint32_t FFrom = 0;
     const TTextFolding* FFolding = nullptr;
 };
 

@@ -108,7 +108,7 @@ private:
 };
 
 // The key lines of a slot that answer the reads of its alternatives 1..alternatives, each
-// as (index << 32 | line), by index. Every read a press makes of a slot stays in the
+// as (index << 32 | offset), by index. Every read a press makes of a slot stays in the
 // section its count came from (the cursor stands on it, and the search starts there) and
 // finds the first line of the key it asks for. Those keys are digits (or "-2147483648"),
 // which no folding of case touches, so a line answers the read of an alternative exactly
@@ -133,13 +133,14 @@ void FindKeyLines(const TKeyListView& lines, std::uint32_t alternatives,
     };
     constexpr std::size_t kThinFrom = 4096;
     std::size_t thinAt = kThinFrom;
-    for (std::size_t line = 0; line < static_cast<std::size_t>(lines.Count()); ++line) {
-        const std::uint64_t alternative = AlternativeOfKeyLine(text.substr(offsets.Next()));
+    for (std::int32_t line = 0; line < lines.Count(); ++line) {
+        const std::uint32_t offset = offsets.Next();
+        const std::uint64_t alternative = AlternativeOfKeyLine(text.substr(offset));
         if (alternative == 0 || alternative > alternatives ||
             (!keyLines.empty() && keyLines.back() >> 32 == alternative - 1)) {
             continue;
         }
-        keyLines.push_back((alternative - 1) << 32 | line);
+        keyLines.push_back((alternative - 1) << 32 | offset);
         if (keyLines.size() == thinAt) {
             byIndex();
             thinAt = std::max(kThinFrom, 2 * keyLines.size());
@@ -150,7 +151,7 @@ void FindKeyLines(const TKeyListView& lines, std::uint32_t alternatives,
 
 // The text a read of the key of an entry of FindKeyLines gives.
 std::string_view TextOfKeyLine(const TKeyListView& lines, std::uint64_t keyLine) {
-    return ValueAsRead(lines.Strings(static_cast<std::int32_t>(keyLine & 0xFFFFFFFFu)));
+    return ValueAsRead(lines.StringAt(static_cast<std::uint32_t>(keyLine & 0xFFFFFFFFu)));
 }
 
 // How many different texts the slot whose count was read as countKey can add: those of the
