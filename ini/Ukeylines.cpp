@@ -56,6 +56,52 @@ std::size_t SelectInWord(std::uint64_t word, std::uint32_t rank) {
     return 8 * byte + static_cast<std::size_t>(std::countr_zero(bits));
 }
 
+// Fills before (the lines before each block) and samples (the block of every
+// kSampleEvery-th line) from the bits of the blocks; returns the lines in all.
+template <typename TBitCount>
+[[gnu::always_inline]] inline std::uint32_t
+CountLinesWith(const std::uint64_t* bits, std::size_t blocks, std::uint32_t* before,
+               std::uint32_t* samples, TBitCount bitCount) {
+    std::uint32_t lines = 0;
+    for (std::size_t block = 0; block < blocks; ++block) {
+        const std::uint32_t first = lines;
+        before[block] = first;
+        for (std::size_t i = 0; i < kBlockWords; ++i) {
+            lines += bitCount(bits[block * kBlockWords + i]);
+        }
+        // The samples whose lines lie in this block: from the first multiple of
+        // kSampleEvery at or past the count before it, to the last below its end.
+        for (std::uint32_t sample = (first + kSampleEvery - 1) / kSampleEvery;
+             sample * kSampleEvery < lines; ++sample) {
+            samples[sample] = static_cast<std::uint32_t>(block);
+        }
+    }
+    return lines;
+}
+
+#if defined(__x86_64__)
+// The count over a text of tens of megabytes takes a few milliseconds without the
+// processor's own bit count, which the baseline x86-64 leaves out.
+[[gnu::target("popcnt")]] std::uint32_t CountLinesPopcnt(const std::uint64_t* bits,
+                                                         std::size_t blocks, std::uint32_t* before,
+                                                         std::uint32_t* samples) {
+    return CountLinesWith(bits, blocks, before, samples, [](std::uint64_t word) {
+        return static_cast<std::uint32_t>(__builtin_popcountll(word));
+    });
+}
+#endif
+
+std::uint32_t CountLines(const std::uint64_t* bits, std::size_t blocks, std::uint32_t* before,
+                         std::uint32_t* samples) {
+#if defined(__x86_64__)
+    static const bool hasPopcnt = __builtin_cpu_supports("popcnt");
+    if (hasPopcnt) {
+        return CountLinesPopcnt(bits, blocks, before, samples);
+    }
+#endif
+    return CountLinesWith(bits, blocks, before, samples, BitCount);
+}
+
 } // namespace
 
 std::size_t TKeyLines::RoomFor(std::size_t textSize) {
@@ -100,40 +146,12 @@ TKeyLineWriter::TKeyLineWriter(void* room, std::size_t textSize)
     std::memset(FBits, 0, BeforeAt(BlocksFor(textSize)));
 }
 
-void TKeyLineWriter::SetStaged() {
-    std::uint64_t* const bits = FBits;
-    const std::uint32_t* const end = FStaged.data() + FNext;
-    for (const std::uint32_t* line = FStaged.data(); line < end;) {
-        const std::size_t at = *line / kWordBits;
-        std::uint64_t word = bits[at];
-        do {
-            word |= std::uint64_t{1} << (*line % kWordBits);
-            ++line;
-        } while (line < end && *line / kWordBits == at);
-        bits[at] = word;
-    }
-    FNext = 0;
-}
-
 TKeyLines TKeyLineWriter::Finish() {
-    SetStaged();
     const std::size_t blocks = BlocksFor(FTextSize);
     auto* const room = reinterpret_cast<unsigned char*>(FBits);
     auto* const before = reinterpret_cast<std::uint32_t*>(room + BeforeAt(blocks));
     auto* const samples = reinterpret_cast<std::uint32_t*>(room + SamplesAt(blocks));
-    std::uint32_t lines = 0;
-    for (std::size_t block = 0; block < blocks; ++block) {
-        before[block] = lines;
-        for (std::size_t i = 0; i < kBlockWords; ++i) {
-            lines += BitCount(FBits[block * kBlockWords + i]);
-        }
-        // The samples whose lines lie in this block: from the first multiple of
-        // kSampleEvery at or past the count before it, to the last below its end.
-        for (std::uint32_t sample = (before[block] + kSampleEvery - 1) / kSampleEvery;
-             sample * kSampleEvery < lines; ++sample) {
-            samples[sample] = static_cast<std::uint32_t>(block);
-        }
-    }
+    const std::uint32_t lines = CountLines(FBits, blocks, before, samples);
     before[blocks] = lines;
     // The lines of the last sample lie at most as far as the last block.
     samples[(lines + kSampleEvery - 1) / kSampleEvery] = static_cast<std::uint32_t>(blocks - 1);

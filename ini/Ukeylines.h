@@ -13,7 +13,6 @@
 // The table lies in memory its owner provides (the store's arena, after the text), which
 // the writer fills while the text is scanned.
 
-#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -92,10 +91,8 @@ private:
 
 // Fills a table in room of TKeyLines::RoomFor(textSize) bytes, 8-aligned, as a scan meets
 // the lines of a text of textSize bytes: Add for each line, in text order, then Finish.
-// A line costs the scan one store of its offset; the bits are set a few hundred lines at a
-// time (setting each line's bit as it comes would chain every line of a word through that
-// word in memory, which slowed the scan of short lines by a fifth), and the counts and
-// samples are made at the end from the bits.
+// A line costs the scan one bit set; the counts and samples are made at the end from the
+// bits.
 class TKeyLineWriter {
 public:
     TKeyLineWriter() = default;
@@ -103,22 +100,13 @@ public:
 
     // A line starts at offset (< textSize), past every line added before.
     [[gnu::always_inline]] void Add(std::size_t offset) {
-        FStaged[FNext++] = static_cast<std::uint32_t>(offset);
-        if (FNext == FStaged.size()) [[unlikely]] {
-            SetStaged();
-        }
+        FBits[offset / KeyLineDetail::kWordBits] |= std::uint64_t{1}
+                                                    << (offset % KeyLineDetail::kWordBits);
     }
     // Completes the tables; the writer is spent.
     TKeyLines Finish();
 
 private:
-    // Sets the bits of the lines staged.
-    [[gnu::noinline]] void SetStaged();
-
     std::uint64_t* FBits = nullptr;
     std::size_t FTextSize = 0;
-    // The lines added since the bits were last set: an index, not a pointer, so that the
-    // writer may be copied into the scan that uses it.
-    std::array<std::uint32_t, 256> FStaged{};
-    std::size_t FNext = 0;
 };
