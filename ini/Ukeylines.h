@@ -100,8 +100,16 @@ public:
 
     // A line starts at offset (< textSize), past every line added before.
     [[gnu::always_inline]] void Add(std::size_t offset) {
-        FBits[offset / KeyLineDetail::kWordBits] |= std::uint64_t{1}
-                                                    << (offset % KeyLineDetail::kWordBits);
+        if constexpr (std::endian::native == std::endian::little) {
+            // Through the bit's byte, not its word: each line of a word set in the word
+            // waits for the one before it, in memory, and a base of two-byte lines
+            // loaded a fifth slower so; in bytes such a wait spans four lines at most.
+            reinterpret_cast<unsigned char*>(FBits)[offset / 8] |=
+                static_cast<unsigned char>(1u << (offset % 8));
+        } else {
+            FBits[offset / KeyLineDetail::kWordBits] |= std::uint64_t{1}
+                                                        << (offset % KeyLineDetail::kWordBits);
+        }
     }
     // Completes the tables; the writer is spent.
     TKeyLines Finish();

@@ -54,8 +54,6 @@ public:
     std::int32_t Count() const { return static_cast<std::int32_t>(FStrings.size()); }
     // The text at a position counted from 0; throws std::out_of_range outside the list.
     std::string_view Strings(std::int32_t index) const;
-    // The key line that starts at offset, one that Offset or Offsets gives, trimmed.
-    std::string_view StringAt(std::uint32_t offset) const;
     // The object at a position counted from 0 (null when none was given).
     void* Objects(std::int32_t index) const;
     // Removes every entry; frees no object and leaves FLastIndex as it is.
