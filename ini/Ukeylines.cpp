@@ -130,14 +130,16 @@ std::uint32_t TKeyLines::Offset(std::uint32_t key) const {
                                       SelectInWord(*word, rank));
 }
 
-std::uint32_t TKeyLines::Before(std::size_t offset) const {
-    const std::size_t block = offset / kBlockBits;
+std::uint32_t TKeyLineCounter::Before(std::size_t offset) {
     const std::size_t word = offset / kWordBits;
-    std::uint32_t lines = FBefore[block];
-    for (std::size_t i = block * kBlockWords; i < word; ++i) {
-        lines += BitCount(FBits[i]);
+    if (word / kBlockWords > FWord / kBlockWords) {
+        FWord = word / kBlockWords * kBlockWords;
+        FCount = FLines.FBefore[word / kBlockWords];
     }
-    return lines + BitCount(FBits[word] & ~(~std::uint64_t{0} << (offset % kWordBits)));
+    for (; FWord < word; ++FWord) {
+        FCount += BitCount(FLines.FBits[FWord]);
+    }
+    return FCount + BitCount(FLines.FBits[word] & ~(~std::uint64_t{0} << (offset % kWordBits)));
 }
 
 TKeyLineWriter::TKeyLineWriter(void* room, std::size_t textSize)

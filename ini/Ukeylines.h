@@ -66,9 +66,6 @@ public:
     std::uint32_t Count() const { return FCount; }
     // Where the line at position key (< Count()) starts in the text.
     std::uint32_t Offset(std::uint32_t key) const;
-    // How many lines start before offset (< the text's size): the position of the first
-    // line at or after it.
-    std::uint32_t Before(std::size_t offset) const;
     // The lines from the one at position key (< Count()) on.
     TKeyLineCursor CursorAt(std::uint32_t key) const { return {FBits, Offset(key)}; }
     // The lines that start at or after offset (< the text's size), which at least one
@@ -79,6 +76,7 @@ public:
 
 private:
     friend class TKeyLineWriter;
+    friend class TKeyLineCounter;
 
     const std::uint64_t* FBits = nullptr;
     // Per block, the lines before it; one more entry holds Count().
@@ -87,6 +85,24 @@ private:
     const std::uint32_t* FSamples = nullptr;
     std::uint32_t FCount = 0;
     std::size_t FBytes = 0;
+};
+
+// How many lines of a table start before each of offsets asked in rising order, such as
+// those of every section's header: the position of the first line at or after each. One
+// pass over the bits between them, which jumps over whole blocks by their counts.
+class TKeyLineCounter {
+public:
+    explicit TKeyLineCounter(const TKeyLines& lines) : FLines(lines) {}
+
+    // How many lines start before offset (< the text's size, and no less than the offset
+    // asked before).
+    std::uint32_t Before(std::size_t offset);
+
+private:
+    const TKeyLines& FLines;
+    // The lines before the word FWord.
+    std::size_t FWord = 0;
+    std::uint32_t FCount = 0;
 };
 
 // Fills a table in room of TKeyLines::RoomFor(textSize) bytes, 8-aligned, as a scan meets

@@ -238,8 +238,9 @@ TLoadStatus TCoolIni::ReadFile() {
     FTextSize = scanner.Finish(size);
     FSections = std::move(scanner.Sink().Sections());
     FKeys = scanner.Sink().Keys().Finish();
+    TKeyLineCounter counter(FKeys);
     for (TSection& section : FSections) {
-        section.FirstKey = FKeys.Before(section.NameOffset);
+        section.FirstKey = counter.Before(section.NameOffset);
     }
     // Nothing may be read but the text with its padding and the key lines' table.
     text.Forbid(size + kTextPadding, keysOffset);

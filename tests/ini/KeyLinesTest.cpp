@@ -1,7 +1,7 @@
-// The table of where key lines start: a position gives its line's offset, and a walk from
-// any line gives the lines after it, for lines spaced across the table's words, blocks and
-// samples; and a store's key lists read through it, over sections with dropped lines,
-// CRs, no lines at all, and the first and last line of the text.
+// The table of where key lines start: a position gives its line's offset, a walk from any
+// line gives the lines after it, and an offset the lines before it, for lines spaced across
+// the table's words, blocks and samples; and a store's key lists read through it, over sections
+// with dropped lines, CRs, no lines at all, and the first and last line of the text.
 
 #include "TestFiles.h"
 #include "Ukeylines.h"
@@ -59,6 +59,14 @@ TEST_P(KeyLinesTest, EveryPositionGivesItsLineAndEveryWalkTheLinesAfter) {
         TKeyLineCursor cursor = lines.CursorAt(key);
         for (std::uint32_t next = key; next < lines.Count() && next < key + 3; ++next) {
             ASSERT_EQ(cursor.Next(), starts[next]) << "walk from line " << key;
+        }
+    }
+    // Counted in rising order: each line's start, and the byte after it.
+    TKeyLineCounter counter(lines);
+    for (std::uint32_t key = 0; key < lines.Count(); ++key) {
+        ASSERT_EQ(counter.Before(starts[key]), key) << "lines before line " << key;
+        if (starts[key] + 1 < textSize) {
+            ASSERT_EQ(counter.Before(starts[key] + 1), key + 1) << "lines past line " << key;
         }
     }
     if (lines.Count() > 0) {
