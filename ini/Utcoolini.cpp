@@ -29,14 +29,13 @@ std::int64_t ScanBudget(std::size_t items) {
 // Loading.
 
 // The arena of a file of size bytes: its text and padding, then room for the
-// offsets of as many key lines as the text can hold (each takes at least an
-// "=" and a LF).
+// table of its key lines.
 std::size_t KeysOffset(std::size_t size) {
     return (size + kTextPadding + 63) / 64 * 64;
 }
 
 std::size_t ArenaBytes(std::size_t size) {
-    return KeysOffset(size) + (size / 2 + 1) * sizeof(std::uint32_t);
+    return KeysOffset(size) + TKeyLines::RoomFor(size);
 }
 
 // Bytes read and scanned at a time: small enough that the scanner finds them
@@ -46,34 +45,32 @@ constexpr std::size_t kReadChunk = 128 * 1024;
 } // namespace
 
 // What the loader's scan hands each line to: it classifies the line with
-// ClassifyPaddedLine and records a header as a section and a key line as the
-// offset of its first byte.
+// ClassifyPaddedLine and records a header as a section and a key line by
+// where its first byte stands.
 class TCoolIni::TLoaderSink {
 public:
-    TLoaderSink(const char* data, std::uint32_t* keys) : FData(data), FKeys(keys), FKeyOut(keys) {}
+    TLoaderSink(const char* data, void* keys, std::size_t size) : FData(data), FKeys(keys, size) {}
 
     [[gnu::always_inline]] void operator()(std::string_view text) {
         const TLineClass line = ClassifyPaddedLine(text);
         if (line.Kind == TLineKind::Key) {
             if (FInSection) {
-                *FKeyOut++ = static_cast<std::uint32_t>(line.Trimmed.data() - FData);
+                FKeys.Add(static_cast<std::size_t>(line.Trimmed.data() - FData));
             }
         } else if (line.Kind == TLineKind::Section) {
+            // Its first key line is counted once the table is made.
             FSections.push_back(TSection{static_cast<std::uint32_t>(line.Name.data() - FData),
-                                         static_cast<std::uint32_t>(line.Name.size()), KeyCount()});
+                                         static_cast<std::uint32_t>(line.Name.size()), 0});
             FInSection = true;
         }
     }
 
     std::vector<TSection>& Sections() { return FSections; }
-    std::uint32_t KeyCount() const { return static_cast<std::uint32_t>(FKeyOut - FKeys); }
+    TKeyLineWriter& Keys() { return FKeys; }
 
 private:
     const char* FData;
-    std::uint32_t* FKeys;
-    // A pointer, not a count: a store through a uint32_t pointer could alias
-    // a uint32_t counter, which would then live in memory, not a register.
-    std::uint32_t* FKeyOut;
+    TKeyLineWriter FKeys;
     std::vector<TSection> FSections;
     bool FInSection = false;
 };
@@ -202,12 +199,11 @@ TLoadStatus TCoolIni::ReadFile() {
     // size; one byte more than that shows the file has grown.
     TTextArena text = TTextArena::Acquire(ArenaBytes(expected));
     std::size_t keysOffset = KeysOffset(expected);
-    const auto scannerAt = [&](std::size_t keys) {
-        return TTextScanner<TLoaderSink>(
-            text.Data(),
-            TLoaderSink(text.Data(), reinterpret_cast<std::uint32_t*>(text.Data() + keys)));
+    const auto scannerAt = [&](std::size_t keys, std::size_t room) {
+        return TTextScanner<TLoaderSink>(text.Data(),
+                                         TLoaderSink(text.Data(), text.Data() + keys, room));
     };
-    TTextScanner<TLoaderSink> scanner = scannerAt(keysOffset);
+    TTextScanner<TLoaderSink> scanner = scannerAt(keysOffset, expected);
     std::size_t size = 0;
     while (size <= expected && !scanner.Ended()) {
         const std::ptrdiff_t count =
@@ -236,28 +232,30 @@ TLoadStatus TCoolIni::ReadFile() {
         size = read.Size;
         text.Grow(ArenaBytes(size), size + 1);
         keysOffset = KeysOffset(size);
-        scanner = scannerAt(keysOffset);
+        scanner = scannerAt(keysOffset, size);
     }
     text.Data()[size] = '\n';
     FTextSize = scanner.Finish(size);
     FSections = std::move(scanner.Sink().Sections());
-    FKeys = reinterpret_cast<const std::uint32_t*>(text.Data() + keysOffset);
-    FKeyCount = scanner.Sink().KeyCount();
-    // Nothing may be read but the text with its padding and the key lines.
+    FKeys = scanner.Sink().Keys().Finish();
+    TKeyLineCounter counter(FKeys);
+    for (TSection& section : FSections) {
+        section.FirstKey = counter.Before(section.NameOffset);
+    }
+    // Nothing may be read but the text with its padding and the key lines' table.
     text.Forbid(size + kTextPadding, keysOffset);
-    text.Forbid(keysOffset + FKeyCount * sizeof(std::uint32_t), text.Capacity());
+    text.Forbid(keysOffset + FKeys.Bytes(), text.Capacity());
     FText = std::move(text);
     FNames = TTextFolding(Text());
     FSectionScanBudget = ScanBudget(FSections.size());
-    FKeyScanBudget = ScanBudget(FKeyCount);
+    FKeyScanBudget = ScanBudget(FKeys.Count());
     return TLoadStatus::Loaded;
 }
 
 void TCoolIni::Clear() {
     FSections.clear();
     FSections.shrink_to_fit();
-    FKeys = nullptr;
-    FKeyCount = 0;
+    FKeys = TKeyLines();
     FText = TTextArena();
     FTextSize = 0;
     FSectionIndex = 0;
@@ -311,11 +309,11 @@ std::int32_t TCoolIni::FindSection(std::string_view name) {
     return index.Find(name, static_cast<std::uint32_t>(FSectionIndex), names);
 }
 
-std::int32_t TCoolIni::FindKeyIn(std::int32_t section, std::string_view key) {
+TCoolIni::TKeyLineAt TCoolIni::FindKeyIn(std::int32_t section, std::string_view key) {
     // A key is the text before the first "=", so it never holds one. The key is short and
     // asked for once a slot: a walk, not a library search.
     if (std::find(key.begin(), key.end(), '=') != key.end()) {
-        return -1;
+        return {};
     }
     const auto at = static_cast<std::size_t>(section);
     const std::uint32_t first = FirstKeyOf(at);
@@ -323,27 +321,33 @@ std::int32_t TCoolIni::FindKeyIn(std::int32_t section, std::string_view key) {
     const std::string_view text = Text();
     const TTextFolding* folding = FIgnoreCase ? &FNames : nullptr;
     if (count < kKeyIndexMinimum || FKeyScanBudget > 0) {
+        // The section's lines are the first after its header.
+        TKeyLineCursor lines =
+            count > 0 ? FKeys.CursorFrom(FSections[at].NameOffset) : TKeyLineCursor();
         for (std::uint32_t i = 0; i < count; ++i) {
-            if (LineHasKey(text.substr(FKeys[first + i]), key, folding)) {
+            const std::uint32_t offset = lines.Next();
+            if (LineHasKey(text.substr(offset), key, folding)) {
                 FKeyScanBudget -= i + 1;
-                return static_cast<std::int32_t>(i);
+                return {static_cast<std::int32_t>(i), offset};
             }
         }
         FKeyScanBudget -= count;
-        return -1;
+        return {};
     }
     if (FLookups == nullptr) {
         FLookups = std::make_unique<TLookups>();
     }
     // The key of a stored line: the text before its first "=".
-    struct TKeyLines {
+    struct TSectionLines {
         std::string_view Text;
-        const std::uint32_t* Lines;
+        const TKeyLines* Lines;
+        std::uint32_t First;
     };
-    const TKeyLines lines{text, FKeys + first};
+    const TSectionLines lines{text, &FKeys, first};
     const TNameList keys{&lines, [](const void* context, std::uint32_t i) {
-                             const auto* own = static_cast<const TKeyLines*>(context);
-                             const std::string_view line = own->Text.substr(own->Lines[i]);
+                             const auto* own = static_cast<const TSectionLines*>(context);
+                             const std::string_view line =
+                                 own->Text.substr(own->Lines->Offset(own->First + i));
                              return line.substr(0, line.find('='));
                          }};
     auto found = FLookups->Keys.find(section);
@@ -354,7 +358,9 @@ std::int32_t TCoolIni::FindKeyIn(std::int32_t section, std::string_view key) {
                              keys, TNameIndex::TKeep::FirstPosition)
                 .first;
     }
-    return found->second.Find(key, 0, keys);
+    const std::int32_t index = found->second.Find(key, 0, keys);
+    return index < 0 ? TKeyLineAt{}
+                     : TKeyLineAt{index, FKeys.Offset(first + static_cast<std::uint32_t>(index))};
 }
 
 TCoolIni::TFoundKey TCoolIni::FindKey(const std::string& section, const std::string& key) {
@@ -365,9 +371,10 @@ TCoolIni::TFoundKey TCoolIni::FindKey(const std::string& section, const std::str
 TCoolIni::TFoundKey TCoolIni::FindKeyAt(std::int32_t section, const std::string& key) {
     TFoundKey result{section, SectionKeys(section), -1, {}};
     FSectionIndex = section;
-    result.Index = FindKeyIn(section, key);
+    const TKeyLineAt line = FindKeyIn(section, key);
+    result.Index = line.Index;
     if (result.Found()) {
-        result.Value = ValueAsRead(result.Keys.Strings(result.Index));
+        result.Value = ValueAsRead(result.Keys.StringAt(line.Offset));
     }
     return result;
 }
@@ -397,9 +404,9 @@ std::string_view TCoolIni::SectionName(std::int32_t index) const {
 TKeyListView TCoolIni::SectionKeys(std::int32_t index) const {
     const TSection& section = SectionAt(index);
     const auto at = static_cast<std::size_t>(index);
-    return TKeyListView(FText.Data(), FTextSize, FKeys + section.FirstKey,
-                        static_cast<std::int32_t>(EndKeyOf(at) - section.FirstKey), FIgnoreCase,
-                        &FNames);
+    return TKeyListView(FText.Data(), FTextSize, &FKeys, section.FirstKey,
+                        static_cast<std::int32_t>(EndKeyOf(at) - section.FirstKey),
+                        section.NameOffset, FIgnoreCase, &FNames);
 }
 
 bool TCoolIni::SectionsIndexed() const {

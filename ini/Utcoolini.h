@@ -3,6 +3,7 @@
 #include "Ucasefold.h"
 #include "Ufileutils.h"
 #include "Uinisyntax.h"
+#include "Ukeylines.h"
 #include "Ulinenumbers.h"
 #include "Ulinesplit.h"
 #include "Utextarena.h"
@@ -87,8 +88,10 @@ TShowErrorProc SetShowErrorProc(TShowErrorProc proc);
 // read (TTextScanner, Utextscan.h), which leaves a scanned text that every
 // later reader splits the same way (Ulinesplit.h); each line classified by
 // ClassifyLine (Uinisyntax.h); names matched by the base's encoding
-// (TTextFolding, Ucasefold.h); an index for lookups grown costly (TNameIndex,
-// Unameindex.h); line numbers for tools (TLineNumbers, Ulinenumbers.h).
+// (TTextFolding, Ucasefold.h); where the key lines start, by position, in a
+// table of one bit a byte of text (TKeyLines, Ukeylines.h); an index for
+// lookups grown costly (TNameIndex, Unameindex.h); line numbers for tools
+// (TLineNumbers, Ulinenumbers.h).
 //
 // Syntax (ClassifyLine): lines are trimmed of the bytes 0x00-0x20 and empty
 // ones skipped; a line "[...]" opens a section named by its trimmed inside;
@@ -270,7 +273,7 @@ public:
     std::string FoldName(std::string_view name) const { return FoldText(name, FNames.Folding()); }
 
 private:
-    // A section: its name in the text, and its key lines as the range
+    // A section: its name in the text, and its key lines as the positions
     // [FirstKey, next section's FirstKey) of FKeys.
     struct TSection {
         std::uint32_t NameOffset;
@@ -288,12 +291,18 @@ private:
         return {FText.Data() + section.NameOffset, section.NameLength};
     }
     std::int32_t FindSection(std::string_view name);
-    std::int32_t FindKeyIn(std::int32_t section, std::string_view key);
+    // The first key line of the section with the key: its position (-1 when none) and
+    // where it starts.
+    struct TKeyLineAt {
+        std::int32_t Index = -1;
+        std::uint32_t Offset = 0;
+    };
+    TKeyLineAt FindKeyIn(std::int32_t section, std::string_view key);
     std::int32_t LineNumberAt(std::size_t offset) const;
-    // The key lines of a section as the range [first, end) of FKeys.
+    // The key lines of a section as the positions [first, end) of FKeys.
     std::uint32_t FirstKeyOf(std::size_t section) const { return FSections[section].FirstKey; }
     std::uint32_t EndKeyOf(std::size_t section) const {
-        return section + 1 < FSections.size() ? FSections[section + 1].FirstKey : FKeyCount;
+        return section + 1 < FSections.size() ? FSections[section + 1].FirstKey : FKeys.Count();
     }
 
     std::vector<TSection> FSections;
@@ -305,12 +314,11 @@ private:
 
     TLoadStatus FLoadStatus = TLoadStatus::Missing;
     int FLoadError = 0;
-    // The file's text (FTextSize bytes, then a LF), and after it the key
-    // lines of all sections in file order, each as the offset of its first byte.
+    // The file's text (FTextSize bytes, then a LF), and after it the table
+    // of the key lines of all sections in file order (Ukeylines.h).
     TTextArena FText;
     std::size_t FTextSize = 0;
-    const std::uint32_t* FKeys = nullptr;
-    std::uint32_t FKeyCount = 0;
+    TKeyLines FKeys;
     // Scanning still allowed before an index is built, in names compared.
     std::int64_t FSectionScanBudget = 0;
     std::int64_t FKeyScanBudget = 0;

@@ -22,8 +22,10 @@ namespace {
 constexpr std::size_t kPage = 4096;
 constexpr std::size_t kHugePage = 2 * 1024 * 1024;
 // Huge pages round what a load touches up to 2 MiB at the end of its text and
-// of its key lines; worth it only where that is a small part of the whole.
-constexpr std::size_t kHugeArena = 32 * 1024 * 1024;
+// of its key lines; worth it only where that is a small part of the whole. A
+// text of 16 MiB is past the point where faulting its pages in one by one
+// costs more than reading it.
+constexpr std::size_t kHugeArena = 16 * 1024 * 1024;
 
 // The spare block and the lock that guards it: stores may live on several
 // threads, though the program uses one.

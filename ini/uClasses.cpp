@@ -110,7 +110,11 @@ std::string ValueAt(const TCoolStringList& list, std::int32_t index) {
 }
 
 std::string_view TKeyListView::Strings(std::int32_t index) const {
-    std::size_t pos = Offset(index);
+    return StringAt(Offset(index));
+}
+
+std::string_view TKeyListView::StringAt(std::uint32_t offset) const {
+    std::size_t pos = offset;
     // The line was stored trimmed: its first byte stays, only its end is cut back.
     return Trim(SplitLine(FText, FTextSize, pos).Text);
 }
@@ -119,13 +123,15 @@ std::uint32_t TKeyListView::Offset(std::int32_t index) const {
     if (index < 0 || index >= FCount) {
         throw std::out_of_range("TKeyListView: index out of range");
     }
-    return FLines[index];
+    return FLines->Offset(FFirst + static_cast<std::uint32_t>(index));
 }
 
 std::int32_t IndexOfKey(const TKeyListView& list, const std::string& name) {
     const std::string_view text = list.Text();
+    // FirstWithKey asks for the lines in order, from the first.
+    TKeyLineCursor lines = list.Offsets();
     return FirstWithKey(list.Count(), name, list.KeyFolding(),
-                        [&](std::int32_t i) { return text.substr(list.Offset(i)); });
+                        [&](std::int32_t) { return text.substr(lines.Next()); });
 }
 
 std::string ValueAt(const TKeyListView& list, std::int32_t index) {

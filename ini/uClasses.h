@@ -2,11 +2,11 @@
 
 #include "Ucasefold.h"
 #include "Uinisyntax.h"
+#include "Ukeylines.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,29 +91,36 @@ std::string ValueAt(const TCoolStringList& list, std::int32_t index);
 // The key lines of one section of a loaded store: a view into the store's
 // text, valid while the store keeps its content. It reads like a key list
 // (Count, Strings, FIgnoreCase) and works with IndexOfKey and ValueAt, but
-// holds no copy of anything: each line is the 32-bit offset of its first byte
-// in the text, and its end is found when asked.
+// holds no copy of anything: each line is found by its position in the store's
+// table of key lines (Ukeylines.h), and its end is found when asked.
 class TKeyListView {
 public:
     TKeyListView() = default;
-    // text: the store's scanned text of textSize bytes (Ulinesplit.h); lines: count
-    // offsets into it, each the first byte of a trimmed line that holds "="; folding: how
-    // the store matches names without regard to case.
-    TKeyListView(const char* text, std::size_t textSize, const std::uint32_t* lines,
-                 std::int32_t count, bool ignoreCase, const TTextFolding* folding)
-        : FIgnoreCase(ignoreCase), FText(text), FTextSize(textSize), FLines(lines), FCount(count),
-          FFolding(folding) {}
+    // text: the store's scanned text of textSize bytes (Ulinesplit.h); lines: the store's
+    // key lines, each the first byte of a trimmed line that holds "=", of which the view
+    // holds the count from position first on; from: an offset no later than the first of
+    // them and past the line before it (such as the section's header); folding: how the
+    // store matches names without regard to case.
+    TKeyListView(const char* text, std::size_t textSize, const TKeyLines* lines,
+                 std::uint32_t first, std::int32_t count, std::uint32_t from, bool ignoreCase,
+                 const TTextFolding* folding)
+        : FIgnoreCase(ignoreCase), FText(text), FTextSize(textSize), FLines(lines), FFirst(first),
+          FCount(count), FFrom(from), FFolding(folding) {}
 
     std::int32_t Count() const { return FCount; }
     // The key line at a position counted from 0, trimmed; throws
     // std::out_of_range outside the list.
     std::string_view Strings(std::int32_t index) const;
-    // Where the line at index starts in the store's text.
+    // The key line that starts at offset, one that Offset or Offsets gives, trimmed.
+    std::string_view StringAt(std::uint32_t offset) const;
+    // Where the line at index starts in the store's text; throws std::out_of_range
+    // outside the list.
     std::uint32_t Offset(std::int32_t index) const;
-    // Where every line starts, in order: for walks over many lines, which a checked call
+    // Where the lines start, in order from the first: Next() gives one line's offset a
+    // call, Count() times at most. For walks over many lines, which a lookup by position
     // a line would slow down.
-    std::span<const std::uint32_t> Offsets() const {
-        return {FLines, static_cast<std::size_t>(FCount)};
+    TKeyLineCursor Offsets() const {
+        return FCount > 0 ? FLines->CursorFrom(FFrom) : TKeyLineCursor();
     }
     // The store's text the lines lie in.
     std::string_view Text() const { return {FText, FTextSize}; }
@@ -127,8 +134,10 @@ public:
 private:
     const char* FText = nullptr;
     std::size_t FTextSize = 0;
-    const std::uint32_t* FLines = nullptr;
+    const TKeyLines* FLines = nullptr;
+    std::uint32_t FFirst = 0;
     std::int32_t FCount = 0;
+    std::uint32_t FFrom = 0;
     const TTextFolding* FFolding = nullptr;
 };
 

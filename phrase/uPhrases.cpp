@@ -118,7 +118,7 @@ private:
 void FindKeyLines(const TKeyListView& lines, std::uint32_t alternatives,
                   std::vector<std::uint64_t>& keyLines) {
     const std::string_view text = lines.Text();
-    const std::span<const std::uint32_t> offsets = lines.Offsets();
+    TKeyLineCursor offsets = lines.Offsets();
     keyLines.clear();
     // By index, each at its first line: sorted and thinned out whenever the lines kept have
     // doubled, so that a key repeated on millions of lines keeps a few of them at a time; a
@@ -139,7 +139,8 @@ void FindKeyLines(const TKeyListView& lines, std::uint32_t alternatives,
     // every line kept has a larger index than the one before.
     std::uint64_t last = alternatives;
     bool ordered = true;
-    for (const std::uint32_t offset : offsets) {
+    for (std::int32_t line = 0; line < lines.Count(); ++line) {
+        const std::uint32_t offset = offsets.Next();
         const std::uint64_t alternative =
             AlternativeOfKeyLine(std::string_view(text.data() + offset, text.size() - offset));
         if (alternative == 0 || alternative > alternatives || alternative - 1 == last) {
