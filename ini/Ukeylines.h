@@ -71,12 +71,32 @@ public:
     // The lines that start at or after offset (< the text's size), which at least one
     // does: a walk from where a run of lines is known to begin, without finding a position.
     TKeyLineCursor CursorFrom(std::size_t offset) const { return {FBits, offset}; }
+    // The lines from the one at position key (< Count()) on, given that it is the first
+    // line at or after offset (such as a section's header): looked for from offset while
+    // it lies near, by its position past that, so that a section whose lines stand after
+    // megabytes of dropped lines costs each walk a lookup, not a look at every byte's bit.
+    TKeyLineCursor CursorNear(std::size_t offset, std::uint32_t key) const {
+        // The line's word is not 0, so the look stops there at the latest.
+        std::size_t word = offset / KeyLineDetail::kWordBits;
+        if ((FBits[word] >> (offset % KeyLineDetail::kWordBits)) != 0) {
+            return CursorFrom(offset);
+        }
+        for (const std::size_t last = word + kNearWords; word < last;) {
+            if (FBits[++word] != 0) {
+                return CursorFrom(offset);
+            }
+        }
+        return CursorAt(key);
+    }
     // The bytes of the room the table has written and reads: from its start, all of them.
     std::size_t Bytes() const { return FBytes; }
 
 private:
     friend class TKeyLineWriter;
     friend class TKeyLineCounter;
+    // How many words of bits CursorNear looks at before it finds the line by position,
+    // which costs about as much.
+    static constexpr std::size_t kNearWords = 8;
 
     const std::uint64_t* FBits = nullptr;
     // Per block, the lines before it; one more entry holds Count().

@@ -323,7 +323,7 @@ TCoolIni::TKeyLineAt TCoolIni::FindKeyIn(std::int32_t section, std::string_view 
     if (count < kKeyIndexMinimum || FKeyScanBudget > 0) {
         // The section's lines are the first after its header.
         TKeyLineCursor lines =
-            count > 0 ? FKeys.CursorFrom(FSections[at].NameOffset) : TKeyLineCursor();
+            count > 0 ? FKeys.CursorNear(FSections[at].NameOffset, first) : TKeyLineCursor();
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint32_t offset = lines.Next();
             if (LineHasKey(text.substr(offset), key, folding)) {

@@ -120,7 +120,7 @@ public:
     // call, Count() times at most. For walks over many lines, which a lookup by position
     // a line would slow down.
     TKeyLineCursor Offsets() const {
-        return FCount > 0 ? FLines->CursorFrom(FFrom) : TKeyLineCursor();
+        return FCount > 0 ? FLines->CursorNear(FFrom, FFirst) : TKeyLineCursor();
     }
     // The store's text the lines lie in.
     std::string_view Text() const { return {FText, FTextSize}; }

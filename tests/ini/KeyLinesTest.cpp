@@ -60,6 +60,9 @@ TEST_P(KeyLinesTest, EveryPositionGivesItsLineAndEveryWalkTheLinesAfter) {
         for (std::uint32_t next = key; next < lines.Count() && next < key + 3; ++next) {
             ASSERT_EQ(cursor.Next(), starts[next]) << "walk from line " << key;
         }
+        // From just past the line before, however far back that lies.
+        const std::size_t after = key == 0 ? 0 : starts[key - 1] + 1;
+        ASSERT_EQ(lines.CursorNear(after, key).Next(), starts[key]) << "walk near line " << key;
     }
     // Counted in rising order: each line's start, and the byte after it.
     TKeyLineCounter counter(lines);
