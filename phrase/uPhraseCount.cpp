@@ -54,11 +54,20 @@ TLimbs MultiplySchoolbook(TLimbSpan a, TLimbSpan b) {
     return product;
 }
 
-// True when the processor runs AVX2 instructions.
+// True when the processor runs AVX2 instructions. Only x86-64 has them: elsewhere the
+// AVX2 copies of the transform's loops are compiled as the plain ones and never called.
+#if defined(__x86_64__)
+#define KVIRLAN_TARGET_AVX2 [[gnu::target("avx2")]]
 bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
+#else
+#define KVIRLAN_TARGET_AVX2
+constexpr bool HasAvx2() {
+    return false;
+}
+#endif
 
 // Arithmetic modulo a prime P = c * 2^k + 1 below 2^30 with the primitive root 3, whose
 // transforms of up to 2^k points are exact. Products go through Montgomery's reduction
@@ -193,12 +202,12 @@ template <std::uint32_t P> struct TField {
             }
         }
     }
-    [[gnu::target("avx2")]] static void ForwardAvx2(std::uint32_t* values, std::size_t n,
-                                                    const std::uint32_t* roots) {
+    KVIRLAN_TARGET_AVX2 static void ForwardAvx2(std::uint32_t* values, std::size_t n,
+                                                const std::uint32_t* roots) {
         ForwardLevels(values, n, roots);
     }
-    [[gnu::target("avx2")]] static void ReverseAvx2(std::uint32_t* values, std::size_t n,
-                                                    const std::uint32_t* roots) {
+    KVIRLAN_TARGET_AVX2 static void ReverseAvx2(std::uint32_t* values, std::size_t n,
+                                                const std::uint32_t* roots) {
         ReverseLevels(values, n, roots);
     }
 
