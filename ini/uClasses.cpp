@@ -1,7 +1,6 @@
 #include "uClasses.h"
 
 #include "Uconvert.h"
-#include "Ulinesplit.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -111,12 +110,6 @@ std::string ValueAt(const TCoolStringList& list, std::int32_t index) {
 
 std::string_view TKeyListView::Strings(std::int32_t index) const {
     return StringAt(Offset(index));
-}
-
-std::string_view TKeyListView::StringAt(std::uint32_t offset) const {
-    std::size_t pos = offset;
-    // The line was stored trimmed: its first byte stays, only its end is cut back.
-    return Trim(SplitLine(FText, FTextSize, pos).Text);
 }
 
 std::uint32_t TKeyListView::Offset(std::int32_t index) const {

@@ -3,6 +3,7 @@
 #include "Ucasefold.h"
 #include "Uinisyntax.h"
 #include "Ukeylines.h"
+#include "Ulinesplit.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -112,7 +113,12 @@ public:
     // std::out_of_range outside the list.
     std::string_view Strings(std::int32_t index) const;
     // The key line that starts at offset, one that Offset or Offsets gives, trimmed.
-    std::string_view StringAt(std::uint32_t offset) const;
+    // Inline: walks of a million slots read a line or two a slot through it.
+    std::string_view StringAt(std::uint32_t offset) const {
+        std::size_t pos = offset;
+        // The line was stored trimmed: its first byte stays, only its end is cut back.
+        return Trim(SplitLine(FText, FTextSize, pos).Text);
+    }
     // Where the line at index starts in the store's text; throws std::out_of_range
     // outside the list.
     std::uint32_t Offset(std::int32_t index) const;

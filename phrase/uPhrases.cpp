@@ -1,6 +1,5 @@
 #include "uPhrases.h"
 
-#include "Ulinesplit.h"
 #include "Utcoolini.h"
 #include "uKindRule.h"
 #include "uPressRule.h"
@@ -161,13 +160,9 @@ void FindKeyLines(const TKeyListView& lines, std::uint32_t alternatives,
     }
 }
 
-// The text a read of the key of an entry of FindKeyLines gives: the value of its line, which
-// the one splitter cuts out of the store's text. A slot's texts are read right after its
-// lines were walked, so this is inline, without a call a text.
+// The text a read of the key of an entry of FindKeyLines gives.
 std::string_view TextOfKeyLine(const TKeyListView& lines, std::uint64_t keyLine) {
-    const std::string_view text = lines.Text();
-    std::size_t at = keyLine & 0xFFFFFFFFu;
-    return ValueAsRead(SplitLine(text.data(), text.size(), at).Text);
+    return ValueAsRead(lines.StringAt(static_cast<std::uint32_t>(keyLine & 0xFFFFFFFFu)));
 }
 
 // a == b for the short texts of slots and the names of sections, compared in place: a call
