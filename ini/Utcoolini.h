@@ -163,12 +163,26 @@ public:
     // that follow find what they would find in a store just opened over the
     // same text. Changes nothing else.
     void ResetCursor() { FSectionIndex = 0; }
+    // Moves the section cursor to the section at position section, as FindKeyAt there
+    // does: for a reader that reads that section's key lines itself (SectionKeys). Throws
+    // std::out_of_range for a position SectionKeys refuses.
+    void MoveCursorTo(std::int32_t section) {
+        SectionAt(section);
+        FSectionIndex = section;
+    }
 
     // The sections in file order, named as stored after trimming. Views stay
     // valid until the store is cleared, reloaded or destroyed.
     std::int32_t SectionCount() const { return static_cast<std::int32_t>(FSections.size()); }
-    std::string_view SectionName(std::int32_t index) const;
-    TKeyListView SectionKeys(std::int32_t index) const;
+    // Inline: a walk over a million slot sections reads each one's name and key lines.
+    std::string_view SectionName(std::int32_t index) const { return NameOf(SectionAt(index)); }
+    TKeyListView SectionKeys(std::int32_t index) const {
+        const TSection& section = SectionAt(index);
+        return TKeyListView(
+            FText.Data(), FTextSize, &FKeys, section.FirstKey,
+            static_cast<std::int32_t>(EndKeyOf(static_cast<std::size_t>(index)) - section.FirstKey),
+            section.NameOffset, FIgnoreCase, &FNames);
+    }
 
     // Which lookups have gone over to an index so far (for tests and
     // benchmarks): the section list, and how many key lists.
@@ -286,7 +300,13 @@ private:
     class TLoaderSink;
 
     TLoadStatus ReadFile();
-    const TSection& SectionAt(std::int32_t index) const;
+    const TSection& SectionAt(std::int32_t index) const {
+        if (index < 0 || static_cast<std::size_t>(index) >= FSections.size()) {
+            ThrowSectionOutOfRange();
+        }
+        return FSections[static_cast<std::size_t>(index)];
+    }
+    [[noreturn]] static void ThrowSectionOutOfRange();
     std::string_view NameOf(const TSection& section) const {
         return {FText.Data() + section.NameOffset, section.NameLength};
     }
