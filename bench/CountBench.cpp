@@ -1,14 +1,14 @@
 // What counting costs against reading the base: kvirlan-cli's stats and kinds of one kind of
 // 125 000, 500 000 and 1 000 000 two-way slots (2^1000000 phrases, 301 030 digits), each
 // run whole in this process, against the store's load of the same base; the largest again
-// as a process started for it would run them, each in a fresh child; and the memory
+// as processes, kvirlan-cli against a program that only opens the base; and the memory
 // make --unique takes a phrase on the sample base. Repetitions are interleaved and the
 // table at the end divides medians of the same run.
 
 #include "BaseGenerator.h"
 #include "BenchMain.h"
-#include "ChildTiming.h"
 #include "PeakMemory.h"
+#include "ProcessTiming.h"
 #include "QuietCli.h"
 #include "TestFiles.h"
 #include "Utcoolini.h"
@@ -30,8 +30,10 @@ constexpr int kSlots[] = {125000, 500000, 1000000};
 constexpr char kSampleBase[] = KVIRLAN_SAMPLE_BASE;
 // Different phrases asked of the sample base's kind 1, which makes 28 929 096.
 constexpr int kUniquePhrases = 4000000;
-// Rounds of fresh children, each a load, a stats and a kinds.
-constexpr int kFreshRounds = 7;
+// Rounds of processes, each a load, a stats and a kinds.
+constexpr int kProcessRounds = 7;
+constexpr char kCliProgram[] = KVIRLAN_CLI_PROGRAM;
+constexpr char kLoadBaseProgram[] = KVIRLAN_LOAD_BASE_PROGRAM;
 
 // One kind of two-way slots a size, in a temporary folder that lives for the run.
 const TSizedBases& Bases() {
@@ -68,9 +70,9 @@ std::int64_t UniqueGrowth() {
                              });
 }
 
-// Medians of the wall times of the load, stats and kinds of the largest base, each in a
-// fresh child, rounds interleaved.
-struct TFreshTimes {
+// Medians of the wall times of the load, stats and kinds of the largest base as processes,
+// rounds interleaved.
+struct TProcessTimes {
     double Load = -1;
     double Stats = -1;
     double Kinds = -1;
@@ -84,25 +86,22 @@ double MedianOf(std::vector<double> times) {
     return times[times.size() / 2];
 }
 
-TFreshTimes FreshTimes(int slots) {
+TProcessTimes ProcessTimes(int slots) {
     const std::string path = Bases().Path(slots);
     std::vector<double> load;
     std::vector<double> stats;
     std::vector<double> kinds;
-    for (int round = 0; round < kFreshRounds; ++round) {
-        load.push_back(WallMsInChild([&] { return OpenBase(path).SectionCount() > 0; }));
-        for (auto& [command, times] : {std::pair{"stats", &stats}, std::pair{"kinds", &kinds}}) {
-            times->push_back(WallMsInChild([&] {
-                return RunCliQuietly({"kvirlan-cli", command, path}) == kExitOk;
-            }));
-        }
+    for (int round = 0; round < kProcessRounds; ++round) {
+        load.push_back(WallMsOfProcess({kLoadBaseProgram, path}));
+        stats.push_back(WallMsOfProcess({kCliProgram, "stats", path}));
+        kinds.push_back(WallMsOfProcess({kCliProgram, "kinds", path}));
     }
     return {MedianOf(load), MedianOf(stats), MedianOf(kinds)};
 }
 
 class TRatioReporter final : public TMedianReporter {
 public:
-    void PrintRatios(std::int64_t uniqueGrowth, const TFreshTimes& fresh) const {
+    void PrintRatios(std::int64_t uniqueGrowth, const TProcessTimes& processes) const {
         std::FILE* out = stdout;
         std::fflush(out);
         std::fprintf(out, "\nMedians of the wall time of %d interleaved repetitions.\n\n",
@@ -118,13 +117,16 @@ public:
                              command, slots, time, load, load > 0 ? time / load : 0.0);
             }
         }
-        std::fprintf(out, "\nIn fresh children, medians of %d interleaved rounds:\n", kFreshRounds);
+        std::fprintf(out,
+                     "\nAs processes (kvirlan-cli, and load_base for the load), medians of %d "
+                     "interleaved rounds:\n",
+                     kProcessRounds);
         for (const auto& [command, time] :
-             {std::pair{"stats", fresh.Stats}, std::pair{"kinds", fresh.Kinds}}) {
+             {std::pair{"stats", processes.Stats}, std::pair{"kinds", processes.Kinds}}) {
             std::fprintf(out,
                          "%s of %7d two-way slots %9.1f ms, load %8.1f ms: %.2fx (goal <= 2x)\n",
-                         command, kSlots[std::size(kSlots) - 1], time, fresh.Load,
-                         fresh.Load > 0 && time > 0 ? time / fresh.Load : 0.0);
+                         command, kSlots[std::size(kSlots) - 1], time, processes.Load,
+                         processes.Load > 0 && time > 0 ? time / processes.Load : 0.0);
         }
         std::fprintf(out, "make --unique of %d phrases: %.1f bytes a phrase (goal <= 32)\n",
                      kUniquePhrases,
@@ -160,7 +162,7 @@ int main(int argc, char** argv) {
         },
         reporter);
     if (status == 0) {
-        reporter.PrintRatios(uniqueGrowth, FreshTimes(kSlots[std::size(kSlots) - 1]));
+        reporter.PrintRatios(uniqueGrowth, ProcessTimes(kSlots[std::size(kSlots) - 1]));
     }
     return status;
 }

@@ -165,18 +165,40 @@ std::string_view TextOfKeyLine(const TKeyListView& lines, std::uint64_t keyLine)
     return ValueAsRead(lines.StringAt(static_cast<std::uint32_t>(keyLine & 0xFFFFFFFFu)));
 }
 
+// The bytes at p as one unsigned integer of their size.
+template <typename TWord> TWord LoadWord(const char* p) {
+    TWord word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
 // a == b for the short texts of slots and the names of sections, compared in place: a call
-// of the library's comparison costs more than the bytes.
+// of the library's comparison costs more than the bytes. A few words, the last of them
+// overlapping the one before where the size is not a multiple of theirs, all within both.
 bool SameBytes(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
+    const std::size_t size = a.size();
+    if (size != b.size()) {
         return false;
     }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i]) {
-            return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    if (size >= 8) {
+        for (std::size_t at = 0; at + 8 < size; at += 8) {
+            if (LoadWord<std::uint64_t>(x + at) != LoadWord<std::uint64_t>(y + at)) {
+                return false;
+            }
         }
+        return LoadWord<std::uint64_t>(x + size - 8) == LoadWord<std::uint64_t>(y + size - 8);
     }
-    return true;
+    if (size >= 4) {
+        return LoadWord<std::uint32_t>(x) == LoadWord<std::uint32_t>(y) &&
+               LoadWord<std::uint32_t>(x + size - 4) == LoadWord<std::uint32_t>(y + size - 4);
+    }
+    if (size >= 2) {
+        return LoadWord<std::uint16_t>(x) == LoadWord<std::uint16_t>(y) &&
+               x[size - 1] == y[size - 1];
+    }
+    return size == 0 || x[0] == y[0];
 }
 
 // The different texts among a few. Most slots hold a handful: compared pairwise, they cost a
@@ -271,6 +293,8 @@ private:
     // section's keys: one walk over them finds the count's line (the first whose key
     // matches, as the store's own walk would) and the keys of the alternatives together.
     static constexpr std::int32_t kFewLines = 8;
+    // Of a size known here, which a match of each line compares in a few steps.
+    static constexpr std::string_view kCount = kCountKey;
 
     std::uint32_t FewLines(const TKeyListView& keys) {
         const char* text = keys.Text().data();
@@ -288,9 +312,9 @@ private:
             if (const std::uint64_t alternative = AlternativeOfKeyLine(rest, keySize);
                 alternative != 0) {
                 named[namedCount++] = (alternative - 1) << 32 | (offset + keySize);
-            } else if (!counted && LineHasKey(rest, FCountKey, folding)) {
+            } else if (!counted && LineHasKey(rest, kCount, folding)) {
                 counted = true;
-                count = ValueAfterEquals(rest.data() + FCountKey.size());
+                count = ValueAfterEquals(rest.data() + kCount.size());
             }
         }
         const std::uint32_t alternatives =

@@ -318,6 +318,10 @@ TEST(CountPhrases, MultipliesTheSlotsDifferentTexts) {
          3},
         {"eight lines", "Count=7\n1=a\n2=b\n3=c\n4=d\n5=e\n6=f\n7=a\n", 4 * 6, 1, 4},
         {"nine lines", "Count=8\n1=a\n2=b\n3=c\n4=d\n5=e\n6=f\n7=g\n8=h\n", 4 * 8, 1, 4},
+        {"texts that differ in one byte",
+         "Count=8\n1=abcdefghijklmnopq\n2=abcdefghXjklmnopq\n3=abcdefghijklmnopq\n4=abcdefghij\n"
+         "5=abcdefghiX\n6=abcde\n7=abcdX\n8=aX\n",
+         4 * 7, 1, 4},
     };
     for (const TCase& c : cases) {
         const TPhraseCount count =
