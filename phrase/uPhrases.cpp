@@ -175,7 +175,7 @@ template <typename TWord> TWord LoadWord(const char* p) {
 // a == b for the short texts of slots and the names of sections, compared in place: a call
 // of the library's comparison costs more than the bytes. A few words, the last of them
 // overlapping the one before where the size is not a multiple of theirs, all within both.
-bool SameBytes(std::string_view a, std::string_view b) {
+[[gnu::always_inline]] inline bool SameBytes(std::string_view a, std::string_view b) {
     const std::size_t size = a.size();
     if (size != b.size()) {
         return false;
