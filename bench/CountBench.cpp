@@ -99,6 +99,17 @@ TProcessTimes ProcessTimes(int slots) {
     return {MedianOf(load), MedianOf(stats), MedianOf(kinds)};
 }
 
+// One line of the table: the command's time against the load's, or that one of them has
+// no time (it failed, or a filter left it out).
+void PrintRatio(std::FILE* out, const char* command, int slots, double time, double load) {
+    if (time <= 0 || load <= 0) {
+        std::fprintf(out, "%s of %7d two-way slots: not measured\n", command, slots);
+        return;
+    }
+    std::fprintf(out, "%s of %7d two-way slots %9.1f ms, load %8.1f ms: %.2fx (goal <= 2x)\n",
+                 command, slots, time, load, time / load);
+}
+
 class TRatioReporter final : public TMedianReporter {
 public:
     void PrintRatios(std::int64_t uniqueGrowth, const TProcessTimes& processes) const {
@@ -110,11 +121,8 @@ public:
             const std::string size = std::to_string(slots);
             const double load = Median("BM_Load/" + size);
             for (const char* command : {"stats", "kinds"}) {
-                const double time = Median(std::string("BM_") + command + "/" + size);
-                std::fprintf(out,
-                             "%s of %7d two-way slots %9.1f ms, load %8.1f ms: %.2fx "
-                             "(goal <= 2x)\n",
-                             command, slots, time, load, load > 0 ? time / load : 0.0);
+                PrintRatio(out, command, slots, Median(std::string("BM_") + command + "/" + size),
+                           load);
             }
         }
         std::fprintf(out,
@@ -123,10 +131,7 @@ public:
                      kProcessRounds);
         for (const auto& [command, time] :
              {std::pair{"stats", processes.Stats}, std::pair{"kinds", processes.Kinds}}) {
-            std::fprintf(out,
-                         "%s of %7d two-way slots %9.1f ms, load %8.1f ms: %.2fx (goal <= 2x)\n",
-                         command, kSlots[std::size(kSlots) - 1], time, processes.Load,
-                         processes.Load > 0 && time > 0 ? time / processes.Load : 0.0);
+            PrintRatio(out, command, kSlots[std::size(kSlots) - 1], time, processes.Load);
         }
         std::fprintf(out, "make --unique of %d phrases: %.1f bytes a phrase (goal <= 32)\n",
                      kUniquePhrases,

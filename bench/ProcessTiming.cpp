@@ -18,11 +18,13 @@ double WallMsOfProcess(const std::vector<std::string>& arguments) {
     if (::posix_spawn_file_actions_init(&actions) != 0) {
         return -1;
     }
-    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const bool quiet =
+        ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0) == 0 &&
+        ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0) == 0;
     const auto start = std::chrono::steady_clock::now();
     pid_t child = 0;
-    const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned =
+        quiet ? ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) : -1;
     ::posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         return -1;

@@ -154,6 +154,9 @@ public:
     // Finds the section (moving the cursor to it) and the key's line in it, with
     // its value: the lookup ReadString and ReadInteger make, once.
     TFoundKey FindKey(const std::string& section, const std::string& key);
+    // The position of the section FindKey's search finds for name (-1 when none), without
+    // moving the cursor or reading a key: for a reader that reads the section itself.
+    std::int32_t FindSection(std::string_view name);
     // What FindKey gives once its section search has found the section at position
     // section: the cursor moves there, and the key's line is looked up in it. For a
     // reader that knows which section a search would find, such as the only one of its
@@ -164,7 +167,8 @@ public:
     // same text. Changes nothing else.
     void ResetCursor() { FSectionIndex = 0; }
     // Moves the section cursor to the section at position section, as FindKeyAt there
-    // does: for a reader that reads that section's key lines itself (SectionKeys). Throws
+    // does: for a reader that reads that section's key lines itself (SectionKeys). Only
+    // the cursor: lines read so are not counted towards indexing a section's keys. Throws
     // std::out_of_range for a position SectionKeys refuses.
     void MoveCursorTo(std::int32_t section) {
         SectionAt(section);
@@ -310,7 +314,6 @@ private:
     std::string_view NameOf(const TSection& section) const {
         return {FText.Data() + section.NameOffset, section.NameLength};
     }
-    std::int32_t FindSection(std::string_view name);
     // The first key line of the section with the key: its position (-1 when none) and
     // where it starts.
     struct TKeyLineAt {

@@ -364,8 +364,9 @@ void NextSlotName(std::string& name) {
 
 // Calls read(s, section) for every slot s a press of `kind` reads, in slot order, with the
 // position of the section the press's search finds for it; kindCount is the kind's count as
-// read with the cursor put back, where the reads of the slots begin. The cursor stands where
-// the search left it, and read(s, section) reads the count key there, moving the cursor there.
+// read with the cursor put back, where the reads of the slots begin. read(s, section) must
+// move the cursor to section, as the press's read of the slot's count does: the search for
+// the next slot starts there.
 template <typename TRead>
 void ReadSlots(TCoolIni& ini, const TSectionNumbers& numbers, std::int32_t kind,
                const TCoolIni::TFoundKey& kindCount, TRead&& read) {
@@ -401,13 +402,11 @@ void ReadSlots(TCoolIni& ini, const TSectionNumbers& numbers, std::int32_t kind,
     const auto from = std::lower_bound(rest.begin(), rest.end(), slot,
                                        [](const TSectionNumbers::TSlotSection& section,
                                           std::int32_t s) { return section.Slot < s; });
-    const std::string countKey = kCountKey;
     for (auto section = from; section != rest.end(); ++section) {
         // A slot borne by several sections is found by the search from the cursor.
-        read(section->Slot,
-             section->Section >= 0
-                 ? section->Section
-                 : ini.FindKey(SlotSectionName(kind, section->Slot), countKey).Section);
+        read(section->Slot, section->Section >= 0
+                                ? section->Section
+                                : ini.FindSection(SlotSectionName(kind, section->Slot)));
     }
 }
 

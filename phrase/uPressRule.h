@@ -63,8 +63,9 @@ std::string KeyOfIndex(std::uint32_t index);
     // A walk of a few bytes, not a call to a library search.
     for (std::size_t equals = 1; equals < head.size(); ++equals) {
         if (head[equals] == '=') {
-            keySize = equals;
-            return AlternativeOfKey(head.substr(0, equals));
+            const std::uint64_t alternative = AlternativeOfKey(head.substr(0, equals));
+            keySize = alternative != 0 ? equals : keySize;
+            return alternative;
         }
     }
     return 0;
