@@ -63,7 +63,7 @@ std::optional<std::int32_t> ParseDecimal(std::string_view text) {
 
 } // namespace
 
-std::int32_t StrToIntOrDefault(std::string_view text, std::int32_t defaultValue) {
+std::int32_t ConvertDetail::ParseIntOrDefault(std::string_view text, std::int32_t defaultValue) {
     std::string_view rest(text);
     while (!rest.empty() && rest.front() == ' ') {
         rest.remove_prefix(1);

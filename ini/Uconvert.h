@@ -23,9 +23,28 @@ inline std::string_view Trim(std::string_view text) {
     return text;
 }
 
+namespace ConvertDetail {
+// StrToIntOrDefault in full, for any text.
+std::int32_t ParseIntOrDefault(std::string_view text, std::int32_t defaultValue);
+} // namespace ConvertDetail
+
 // The integer written in text, or defaultValue when text is not one.
 // Accepted: optional blanks (0x20), then either an optional sign and decimal
 // digits within the 32-bit signed range, or one of the prefixes "$", "x", "X",
 // "0x", "0X" and hex digits whose value fits in 32 bits (taken as signed, so
 // $FFFFFFFF is -1). Nothing may follow the digits.
-std::int32_t StrToIntOrDefault(std::string_view text, std::int32_t defaultValue);
+inline std::int32_t StrToIntOrDefault(std::string_view text, std::int32_t defaultValue) {
+    // Most values read are a few plain digits, such as every count of a base of a million
+    // slots: nine of them cannot leave the range, and read here they cost no call.
+    if (!text.empty() && text.size() <= 9) {
+        std::int32_t value = 0;
+        for (const char c : text) {
+            if (c < '0' || c > '9') {
+                return ConvertDetail::ParseIntOrDefault(text, defaultValue);
+            }
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    }
+    return ConvertDetail::ParseIntOrDefault(text, defaultValue);
+}

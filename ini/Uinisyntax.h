@@ -10,6 +10,7 @@
 
 #include "Ucasefold.h"
 #include "Uconvert.h"
+#include "Ulinesplit.h"
 
 #include <algorithm>
 #include <bit>
@@ -150,6 +151,15 @@ inline std::string_view Unquoted(std::string_view value) {
 // then Unquoted. A view into keyLine.
 inline std::string_view ValueAsRead(std::string_view keyLine) {
     return Unquoted(Trim(KeyLineValue(keyLine)));
+}
+
+// ValueAsRead of the key line of a scanned text (Ulinesplit.h) whose first "=" stands at
+// equals: the same view, found from the "=" on, for a reader that met the "=" on its way.
+// The bytes a trim of the line would cut from its end are trimmed from the value alike.
+inline std::string_view ValueAfterEquals(const char* equals) {
+    const char* value = equals + 1;
+    return Unquoted(
+        Trim(std::string_view(value, static_cast<std::size_t>(NextLineEnd(value) - value))));
 }
 
 // True when the line that starts at line.data() has the key name: its exact text before

@@ -390,23 +390,8 @@ std::int32_t TCoolIni::ReadInteger(const std::string& section, const std::string
     return FindKey(section, key).Integer(defaultValue);
 }
 
-const TCoolIni::TSection& TCoolIni::SectionAt(std::int32_t index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= FSections.size()) {
-        throw std::out_of_range("TCoolIni: section index out of range");
-    }
-    return FSections[static_cast<std::size_t>(index)];
-}
-
-std::string_view TCoolIni::SectionName(std::int32_t index) const {
-    return NameOf(SectionAt(index));
-}
-
-TKeyListView TCoolIni::SectionKeys(std::int32_t index) const {
-    const TSection& section = SectionAt(index);
-    const auto at = static_cast<std::size_t>(index);
-    return TKeyListView(FText.Data(), FTextSize, &FKeys, section.FirstKey,
-                        static_cast<std::int32_t>(EndKeyOf(at) - section.FirstKey),
-                        section.NameOffset, FIgnoreCase, &FNames);
+void TCoolIni::ThrowSectionOutOfRange() {
+    throw std::out_of_range("TCoolIni: section index out of range");
 }
 
 bool TCoolIni::SectionsIndexed() const {

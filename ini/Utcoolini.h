@@ -154,6 +154,9 @@ public:
     // Finds the section (moving the cursor to it) and the key's line in it, with
     // its value: the lookup ReadString and ReadInteger make, once.
     TFoundKey FindKey(const std::string& section, const std::string& key);
+    // The position of the section FindKey's search finds for name (-1 when none), without
+    // moving the cursor or reading a key: for a reader that reads the section itself.
+    std::int32_t FindSection(std::string_view name);
     // What FindKey gives once its section search has found the section at position
     // section: the cursor moves there, and the key's line is looked up in it. For a
     // reader that knows which section a search would find, such as the only one of its
@@ -163,12 +166,27 @@ public:
     // that follow find what they would find in a store just opened over the
     // same text. Changes nothing else.
     void ResetCursor() { FSectionIndex = 0; }
+    // Moves the section cursor to the section at position section, as FindKeyAt there
+    // does: for a reader that reads that section's key lines itself (SectionKeys). Only
+    // the cursor: lines read so are not counted towards indexing a section's keys. Throws
+    // std::out_of_range for a position SectionKeys refuses.
+    void MoveCursorTo(std::int32_t section) {
+        SectionAt(section);
+        FSectionIndex = section;
+    }
 
     // The sections in file order, named as stored after trimming. Views stay
     // valid until the store is cleared, reloaded or destroyed.
     std::int32_t SectionCount() const { return static_cast<std::int32_t>(FSections.size()); }
-    std::string_view SectionName(std::int32_t index) const;
-    TKeyListView SectionKeys(std::int32_t index) const;
+    // Inline: a walk over a million slot sections reads each one's name and key lines.
+    std::string_view SectionName(std::int32_t index) const { return NameOf(SectionAt(index)); }
+    TKeyListView SectionKeys(std::int32_t index) const {
+        const TSection& section = SectionAt(index);
+        return TKeyListView(
+            FText.Data(), FTextSize, &FKeys, section.FirstKey,
+            static_cast<std::int32_t>(EndKeyOf(static_cast<std::size_t>(index)) - section.FirstKey),
+            section.NameOffset, FIgnoreCase, &FNames);
+    }
 
     // Which lookups have gone over to an index so far (for tests and
     // benchmarks): the section list, and how many key lists.
@@ -286,11 +304,16 @@ private:
     class TLoaderSink;
 
     TLoadStatus ReadFile();
-    const TSection& SectionAt(std::int32_t index) const;
+    const TSection& SectionAt(std::int32_t index) const {
+        if (index < 0 || static_cast<std::size_t>(index) >= FSections.size()) {
+            ThrowSectionOutOfRange();
+        }
+        return FSections[static_cast<std::size_t>(index)];
+    }
+    [[noreturn]] static void ThrowSectionOutOfRange();
     std::string_view NameOf(const TSection& section) const {
         return {FText.Data() + section.NameOffset, section.NameLength};
     }
-    std::int32_t FindSection(std::string_view name);
     // The first key line of the section with the key: its position (-1 when none) and
     // where it starts.
     struct TKeyLineAt {

@@ -165,61 +165,188 @@ std::string_view TextOfKeyLine(const TKeyListView& lines, std::uint64_t keyLine)
     return ValueAsRead(lines.StringAt(static_cast<std::uint32_t>(keyLine & 0xFFFFFFFFu)));
 }
 
-// a == b for the short texts of slots and the names of sections, compared in place: a call
-// of the library's comparison costs more than the bytes.
-bool SameBytes(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i]) {
-            return false;
-        }
-    }
-    return true;
+// The bytes at p as one unsigned integer of their size.
+template <typename TWord> TWord LoadWord(const char* p) {
+    TWord word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
 }
 
-// How many different texts the slot whose count was read as countKey can add: those of the
-// keys a draw can name, and the empty text when one of them is missing.
-std::uint32_t DifferentTexts(const TCoolIni::TFoundKey& countKey,
-                             std::vector<std::uint64_t>& keyLines) {
-    const std::int32_t count = countKey.Integer(0);
-    const std::uint32_t alternatives = count != 0 ? DrawnAlternatives(count) : 1;
-    FindKeyLines(countKey.Keys, alternatives, keyLines);
+// a == b for the short texts of slots and the names of sections, compared in place: a call
+// of the library's comparison costs more than the bytes. A few words, the last of them
+// overlapping the one before where the size is not a multiple of theirs, all within both.
+[[gnu::always_inline]] inline bool SameBytes(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size != b.size()) {
+        return false;
+    }
+    const char* x = a.data();
+    const char* y = b.data();
+    if (size >= 8) {
+        for (std::size_t at = 0; at + 8 < size; at += 8) {
+            if (LoadWord<std::uint64_t>(x + at) != LoadWord<std::uint64_t>(y + at)) {
+                return false;
+            }
+        }
+        return LoadWord<std::uint64_t>(x + size - 8) == LoadWord<std::uint64_t>(y + size - 8);
+    }
+    if (size >= 4) {
+        return LoadWord<std::uint32_t>(x) == LoadWord<std::uint32_t>(y) &&
+               LoadWord<std::uint32_t>(x + size - 4) == LoadWord<std::uint32_t>(y + size - 4);
+    }
+    if (size >= 2) {
+        return LoadWord<std::uint16_t>(x) == LoadWord<std::uint16_t>(y) &&
+               x[size - 1] == y[size - 1];
+    }
+    return size == 0 || x[0] == y[0];
+}
+
+// The different texts among a few. Most slots hold a handful: compared pairwise, they cost a
+// kind of a million slots less than anything set aside for them.
+class TFewTexts {
+public:
+    static constexpr std::size_t kRoom = 9;
+
+    // Adds text unless it is among those added; at most kRoom different ones.
+    void Add(std::string_view text) {
+        std::size_t seen = 0;
+        while (seen < FCount && !SameBytes({FTexts[seen].Data, FTexts[seen].Size}, text)) {
+            ++seen;
+        }
+        if (seen == FCount) {
+            FTexts[FCount++] = {text.data(), text.size()};
+        }
+    }
+    std::uint32_t Count() const { return static_cast<std::uint32_t>(FCount); }
+
+private:
+    // Left unset until written: clearing them would cost a slot more than comparing.
+    struct TText {
+        const char* Data;
+        std::size_t Size;
+    };
+    TText FTexts[kRoom];
+    std::size_t FCount = 0;
+};
+
+// How many different texts the key lines of a slot's entries in keyLines (those FindKeyLines
+// gives for `alternatives`) can add: theirs, and the empty text when a key a draw can name
+// is missing.
+std::uint32_t DifferentTexts(const TKeyListView& keys, std::uint32_t alternatives,
+                             std::span<const std::uint64_t> keyLines) {
     const bool missing = keyLines.size() < alternatives;
-    // Most slots hold a handful of texts: compared pairwise, they cost a kind of a million
-    // slots less than anything set aside for them.
-    constexpr std::size_t kFew = 8;
-    if (keyLines.size() <= kFew) {
-        // Left unset until written: clearing them would cost a slot more than comparing.
-        struct TText {
-            const char* Data;
-            std::size_t Size;
-        };
-        TText texts[kFew + 1];
-        std::size_t count = 0;
+    if (keyLines.size() < TFewTexts::kRoom) {
+        TFewTexts texts;
         if (missing) {
-            texts[count++] = {nullptr, 0};
+            texts.Add({});
         }
         for (const std::uint64_t keyLine : keyLines) {
-            const std::string_view text = TextOfKeyLine(countKey.Keys, keyLine);
-            std::size_t seen = 0;
-            while (seen < count && !SameBytes({texts[seen].Data, texts[seen].Size}, text)) {
-                ++seen;
-            }
-            if (seen == count) {
-                texts[count++] = {text.data(), text.size()};
-            }
+            texts.Add(TextOfKeyLine(keys, keyLine));
         }
-        return static_cast<std::uint32_t>(count);
+        return texts.Count();
     }
     TDistinctTexts seen;
     std::uint32_t different = missing && seen.Add({}) ? 1 : 0;
     for (const std::uint64_t keyLine : keyLines) {
-        different += seen.Add(TextOfKeyLine(countKey.Keys, keyLine)) ? 1 : 0;
+        different += seen.Add(TextOfKeyLine(keys, keyLine)) ? 1 : 0;
     }
     return different;
 }
+
+// The alternatives a draw of a slot whose count reads as `count` can name (1 for 0, which
+// draws nothing and reads the key "1" all the same).
+std::uint32_t AlternativesOfCount(std::int32_t count) {
+    return count != 0 ? DrawnAlternatives(count) : 1;
+}
+
+// How many different texts each slot can add, read as a press reads it: its count as
+// FindKeyAt reads the count key in the slot's section (moving the cursor there), then the
+// first line of each key a draw can name.
+class TSlotTextCounter {
+public:
+    explicit TSlotTextCounter(TCoolIni& ini) : FIni(ini) {}
+
+    // The texts of the slot whose section is at position section.
+    std::uint32_t Read(std::int32_t section) {
+        const TKeyListView keys = FIni.SectionKeys(section);
+        if (keys.Count() > kFewLines) {
+            FFollowing = -1;
+            const TCoolIni::TFoundKey count = FIni.FindKeyAt(section, FCountKey);
+            const std::uint32_t alternatives = AlternativesOfCount(count.Integer(0));
+            FindKeyLines(count.Keys, alternatives, FKeyLines);
+            return DifferentTexts(count.Keys, alternatives, FKeyLines);
+        }
+        FIni.MoveCursorTo(section);
+        // The key lines of sections that follow one another follow one another too: a
+        // walk over slots in order goes on from one section's lines to the next one's. A
+        // section without lines gives it no line to start from.
+        const bool follows = section == FFollowing;
+        if (!follows) {
+            FLines = keys.Offsets();
+        }
+        FFollowing = follows || keys.Count() > 0 ? section + 1 : -1;
+        return FewLines(keys);
+    }
+
+private:
+    // Most slots have a few lines, far fewer than a store looks at before it indexes a
+    // section's keys: one walk over them finds the count's line (the first whose key
+    // matches, as the store's own walk would) and the keys of the alternatives together.
+    static constexpr std::int32_t kFewLines = 8;
+    // Of a size known here, which a match of each line compares in a few steps.
+    static constexpr std::string_view kCount = kCountKey;
+
+    std::uint32_t FewLines(const TKeyListView& keys) {
+        const char* text = keys.Text().data();
+        const std::size_t size = keys.Text().size();
+        const TTextFolding* folding = keys.KeyFolding();
+        // By line, the alternative's index << 32 | where its "=" stands.
+        std::array<std::uint64_t, kFewLines> named;
+        std::size_t namedCount = 0;
+        std::string_view count;
+        bool counted = false;
+        for (std::int32_t line = 0; line < keys.Count(); ++line) {
+            const std::uint32_t offset = FLines.Next();
+            const std::string_view rest(text + offset, size - offset);
+            std::size_t keySize = 0;
+            if (const std::uint64_t alternative = AlternativeOfKeyLine(rest, keySize);
+                alternative != 0) {
+                named[namedCount++] = (alternative - 1) << 32 | (offset + keySize);
+            } else if (!counted && LineHasKey(rest, kCount, folding)) {
+                counted = true;
+                count = ValueAfterEquals(rest.data() + kCount.size());
+            }
+        }
+        const std::uint32_t alternatives =
+            AlternativesOfCount(count.empty() ? 0 : StrToIntOrDefault(count, 0));
+        // The first line of each key a draw can name, as FindKeyLines keeps them, and
+        // the different texts among them.
+        TFewTexts texts;
+        std::uint32_t present = 0;
+        for (std::size_t i = 0; i < namedCount; ++i) {
+            const std::uint64_t index = named[i] >> 32;
+            bool first = index < alternatives;
+            for (std::size_t j = 0; j < i && first; ++j) {
+                first = named[j] >> 32 != index;
+            }
+            if (first) {
+                ++present;
+                texts.Add(ValueAfterEquals(text + static_cast<std::uint32_t>(named[i])));
+            }
+        }
+        if (present < alternatives) {
+            texts.Add({});
+        }
+        return texts.Count();
+    }
+
+    TCoolIni& FIni;
+    const std::string FCountKey = kCountKey;
+    std::vector<std::uint64_t> FKeyLines;
+    TKeyLineCursor FLines;
+    // The section whose first line FLines gives next, -1 for none.
+    std::int32_t FFollowing = -1;
+};
 
 // "k.s" made "k.(s + 1)": the last number of a section name written by SlotSectionName, one
 // up, in place.
@@ -235,9 +362,11 @@ void NextSlotName(std::string& name) {
     }
 }
 
-// Calls read(s, countKey) for every slot s a press of `kind` reads, in slot order, with the
-// key its count is read from; kindCount is the kind's count as read with the cursor put
-// back, where the reads of the slots begin.
+// Calls read(s, section) for every slot s a press of `kind` reads, in slot order, with the
+// position of the section the press's search finds for it; kindCount is the kind's count as
+// read with the cursor put back, where the reads of the slots begin. read(s, section) must
+// move the cursor to section, as the press's read of the slot's count does: the search for
+// the next slot starts there.
 template <typename TRead>
 void ReadSlots(TCoolIni& ini, const TSectionNumbers& numbers, std::int32_t kind,
                const TCoolIni::TFoundKey& kindCount, TRead&& read) {
@@ -245,7 +374,6 @@ void ReadSlots(TCoolIni& ini, const TSectionNumbers& numbers, std::int32_t kind,
     if (slotCount < 1) {
         return;
     }
-    const std::string countKey = kCountKey;
     // A press asks for k.1, k.2, ... in turn, and a search finds the first section of the
     // name at or after the cursor, which stands on the kind's section or the last slot's,
     // neither of them named so. While the section after the cursor bears the next name, that
@@ -260,7 +388,7 @@ void ReadSlots(TCoolIni& ini, const TSectionNumbers& numbers, std::int32_t kind,
          slot <= slotCount && cursor + 1 < sections && SameBytes(ini.SectionName(cursor + 1), name);
          ++slot) {
         ++cursor;
-        read(slot, ini.FindKeyAt(cursor, countKey));
+        read(slot, cursor);
         if (slot < slotCount) {
             NextSlotName(name);
         }
@@ -275,9 +403,10 @@ void ReadSlots(TCoolIni& ini, const TSectionNumbers& numbers, std::int32_t kind,
                                        [](const TSectionNumbers::TSlotSection& section,
                                           std::int32_t s) { return section.Slot < s; });
     for (auto section = from; section != rest.end(); ++section) {
+        // A slot borne by several sections is found by the search from the cursor.
         read(section->Slot, section->Section >= 0
-                                ? ini.FindKeyAt(section->Section, countKey)
-                                : ini.FindKey(SlotSectionName(kind, section->Slot), countKey));
+                                ? section->Section
+                                : ini.FindSection(SlotSectionName(kind, section->Slot)));
     }
 }
 
@@ -409,14 +538,15 @@ TKindPlan TKindPlan::Read(TCoolIni& ini, const TSectionNumbers& numbers, std::in
         plan.FSlots.reserve(slots);
         plan.FPickers.reserve(content == TContent::Texts ? slots : 0);
     }
+    const std::string countKey = kCountKey;
     std::vector<std::uint64_t> keyLines;
-    ReadSlots(ini, numbers, kind, slotCount,
-              [&](std::int32_t slot, const TCoolIni::TFoundKey& count) {
-                  plan.FSlots.push_back({slot, count.Section, count.Integer(0)});
-                  if (content == TContent::Texts) {
-                      plan.ReadTexts(count, keyLines);
-                  }
-              });
+    ReadSlots(ini, numbers, kind, slotCount, [&](std::int32_t slot, std::int32_t section) {
+        const TCoolIni::TFoundKey count = ini.FindKeyAt(section, countKey);
+        plan.FSlots.push_back({slot, count.Section, count.Integer(0)});
+        if (content == TContent::Texts) {
+            plan.ReadTexts(count, keyLines);
+        }
+    });
     plan.Finish();
     return plan;
 }
@@ -425,11 +555,10 @@ std::int32_t ReadSlotTextCounts(TCoolIni& ini, const TSectionNumbers& numbers, s
                                 TSlotTextsProc add, void* context) {
     ini.ResetCursor();
     const TCoolIni::TFoundKey slotCount = ini.FindKey(KindSectionName(kind), kCountKey);
-    std::vector<std::uint64_t> keyLines;
-    ReadSlots(ini, numbers, kind, slotCount,
-              [&](std::int32_t slot, const TCoolIni::TFoundKey& count) {
-                  add(context, slot, DifferentTexts(count, keyLines));
-              });
+    TSlotTextCounter texts(ini);
+    ReadSlots(ini, numbers, kind, slotCount, [&](std::int32_t slot, std::int32_t section) {
+        add(context, slot, texts.Read(section));
+    });
     return slotCount.Integer(0);
 }
 
@@ -445,7 +574,7 @@ void TKindPlan::ReadTexts(const TCoolIni::TFoundKey& countKey,
     const std::int32_t count = countKey.Integer(0);
     TPicker picker;
     picker.Draws = count != 0;
-    picker.Modulus = picker.Draws ? DrawnAlternatives(count) : 1;
+    picker.Modulus = AlternativesOfCount(count);
     picker.Reciprocal = std::numeric_limits<std::uint64_t>::max() / picker.Modulus + 1;
     const TKeyListView lines = countKey.Keys;
     FindKeyLines(lines, picker.Modulus, keyLines);

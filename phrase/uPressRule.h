@@ -48,11 +48,12 @@ std::string KeyOfIndex(std::uint32_t index);
     return value <= 0x7FFFFFFFu ? value : 0;
 }
 
-// AlternativeOfKey of the key of a key line (its text before the first "="). line starts
-// where the line does and may run on past its end, as a view into a store's text does: only
-// the bytes a key of an alternative can take are looked at, so that a walk over a section of
-// millions of lines reads a few bytes of each.
-[[gnu::always_inline]] inline std::uint64_t AlternativeOfKeyLine(std::string_view line) {
+// AlternativeOfKey of the key of a key line (its text before the first "="), and that key's
+// size in keySize when it names one. line starts where the line does and may run on past its
+// end, as a view into a store's text does: only the bytes a key of an alternative can take
+// are looked at, so that a walk over a section of millions of lines reads a few bytes of each.
+[[gnu::always_inline]] inline std::uint64_t AlternativeOfKeyLine(std::string_view line,
+                                                                 std::size_t& keySize) {
     // Most lines of a slot that is big for its keys name nothing: their first byte tells.
     if (line.empty() || ((line.front() < '1' || line.front() > '9') && line.front() != '-')) {
         return 0;
@@ -62,8 +63,15 @@ std::string KeyOfIndex(std::uint32_t index);
     // A walk of a few bytes, not a call to a library search.
     for (std::size_t equals = 1; equals < head.size(); ++equals) {
         if (head[equals] == '=') {
-            return AlternativeOfKey(head.substr(0, equals));
+            const std::uint64_t alternative = AlternativeOfKey(head.substr(0, equals));
+            keySize = alternative != 0 ? equals : keySize;
+            return alternative;
         }
     }
     return 0;
+}
+// The same, for a reader that needs no key size.
+[[gnu::always_inline]] inline std::uint64_t AlternativeOfKeyLine(std::string_view line) {
+    std::size_t keySize = 0;
+    return AlternativeOfKeyLine(line, keySize);
 }

@@ -305,6 +305,23 @@ TEST(CountPhrases, MultipliesTheSlotsDifferentTexts) {
         {"many texts and a missing key", "Count=11\n1=a\n2=b\n3=c\n4=d\n5=e\n6=f\n7=g\n8=h\n9=a\n",
          4 * 9, 1, 4},
         {"a key repeated keeps its first text", "Count=2\n1=a\n2=b\n2=c\n1=b\n", 4 * 2, 2, 2},
+        // A slot of a few lines is read in one walk, which finds its count among them.
+        {"the count after the keys", "1=a\n2=b\nCount=2\n", 4 * 2, 2, 2},
+        {"the count's key in another case", "cOUNT=2\n1=a\n2=b\n", 4 * 2, 2, 2},
+        {"the first of two counts", "Count=1\nCount=2\n1=a\n2=b\n", 4, 2, 1},
+        {"a blank before the \"=\" makes another key", "Count =2\n1=a\n2=b\n", 4, 2, 1},
+        {"a count quoted, with blanks, in hex", "Count= \"$2\" \n1=a\n2=b\n", 4 * 2, 2, 2},
+        {"texts trimmed of blanks and CRs", "Count=2\r\n1=a \r\n2= a\r\n", 4, 2, 1},
+        {"lines without a key between", "Count=2\n; a note\n1=a\nplain\n\n2=b\n", 4 * 2, 2, 2},
+        {"an empty text and a missing key", "Count=3\n1=\n2=b\n", 4 * 2, 2, 2},
+        {"the lowest count reads its own key", "Count=-2147483648\n-2147483648=x\n1=y\n", 4 * 3, 2,
+         3},
+        {"eight lines", "Count=7\n1=a\n2=b\n3=c\n4=d\n5=e\n6=f\n7=a\n", 4 * 6, 1, 4},
+        {"nine lines", "Count=8\n1=a\n2=b\n3=c\n4=d\n5=e\n6=f\n7=g\n8=h\n", 4 * 8, 1, 4},
+        {"texts that differ in one byte",
+         "Count=8\n1=abcdefghijklmnopq\n2=abcdefghXjklmnopq\n3=abcdefghijklmnopq\n4=abcdefghij\n"
+         "5=abcdefghiX\n6=abcde\n7=abcdX\n8=aX\n",
+         4 * 7, 1, 4},
     };
     for (const TCase& c : cases) {
         const TPhraseCount count =
@@ -316,6 +333,28 @@ TEST(CountPhrases, MultipliesTheSlotsDifferentTexts) {
     const TPhraseCount none = CountOf("[1]\nCount=0\n", 1);
     EXPECT_EQ(none.Phrases, TBigCount(1)) << "the empty phrase";
     EXPECT_EQ(none.SmallestSlot, 0);
+}
+
+// Slots read one after another go on from one section's lines to the next one's: sections
+// without lines, with many, or with lines that are no keys before their own must not move
+// the walk off the next slot's first line.
+TEST(CountPhrases, EachSlotOfARunReadsItsOwnLines) {
+    std::string manyLines = "Count=12\n";
+    for (int key = 1; key <= 12; ++key) {
+        manyLines += std::to_string(key) + "=" + std::to_string(key % 5) + "\n";
+    }
+    std::string notes;
+    for (int i = 0; i < 2000; ++i) {
+        notes += "; a note without a key\n";
+    }
+    const std::string text = "[1]\nCount=7\n[1.1]\n[1.2]\nCount=2\n1=a\n2=b\n[1.3]\n" + manyLines +
+                             "[1.4]\n" + notes + "Count=3\n1=a\n2=b\n3=c\n[1.5]\nCount=2\n" +
+                             "[1.6]\n" + notes + "[1.7]\nCount=2\n1=x\n2=x\n";
+    // The empty text, 2 texts, 5, 3, the empty one, the empty one, 1.
+    const TPhraseCount count = CountOf(text, 1);
+    EXPECT_EQ(count.Phrases, TBigCount(2 * 5 * 3));
+    EXPECT_EQ(count.SmallestSlot, 1);
+    EXPECT_EQ(count.SmallestTexts, 1u);
 }
 
 // Twelve slots of a hundred texts each: 10^24 phrases, far past 2^64.
