@@ -317,8 +317,8 @@ private:
                 count = ValueAfterEquals(rest.data() + kCount.size());
             }
         }
-        const std::uint32_t alternatives =
-            AlternativesOfCount(count.empty() ? 0 : StrToIntOrDefault(count, 0));
+        // A missing or empty count reads as 0, as StrToIntOrDefault gives it.
+        const std::uint32_t alternatives = AlternativesOfCount(StrToIntOrDefault(count, 0));
         // The first line of each key a draw can name, as FindKeyLines keeps them, and
         // the different texts among them.
         TFewTexts texts;
